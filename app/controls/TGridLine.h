@@ -1,0 +1,48 @@
+#pragma once
+// A boundary line of the shifter's calibration grid: a transparent 20-pixel-thick box with a 2-pixel
+// stroke 10 pixels inside its left (vertical line) or top (horizontal line) edge. The box is what
+// the user grabs; the line only reports the mouse, the window does the dragging.
+
+#include <QWidget>
+
+class QMouseEvent;
+
+namespace brevak {
+
+class TGridLine : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(Qt::Orientation orientation READ orientation WRITE setOrientation)
+
+ public:
+  static constexpr int Thickness = 20;
+  static constexpr int StrokeOffset = 10;
+  static constexpr int StrokeWidth = 2;
+
+  explicit TGridLine(QWidget* parent = nullptr);
+
+  Qt::Orientation orientation() const { return FOrientation; }
+  void setOrientation(Qt::Orientation orientation);
+
+  // The line's value on the grid: the Left of a vertical line's box, the Top of a horizontal one's.
+  int position() const;
+  void setPosition(int position);
+
+  QSize sizeHint() const override;
+
+ signals:
+  // Every mouse event on the box, passed on as it came (screen and local positions, buttons).
+  void mouseDown(QMouseEvent* event);
+  void mouseMove(QMouseEvent* event);
+  void mouseUp(QMouseEvent* event);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Qt::Orientation FOrientation = Qt::Vertical;
+};
+
+}  // namespace brevak

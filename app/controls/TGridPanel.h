@@ -1,0 +1,29 @@
+#pragma once
+// The surface of the shifter's calibration grid. Its children sit at absolute positions in grid
+// pixels and are clipped to it. Pictures can be painted straight onto it to leave a trail; they
+// stay under the children until the trail is wiped.
+
+#include <QImage>
+#include <QWidget>
+
+class QPixmap;
+
+namespace brevak {
+
+class TGridPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TGridPanel(QWidget* parent = nullptr);
+
+  void paintTrail(const QPoint& topLeft, const QPixmap& picture);
+  void wipeTrail();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage FTrail;  // transparent where nothing has been painted; sized to the panel when painted on
+};
+
+}  // namespace brevak

@@ -1,0 +1,46 @@
+#pragma once
+// Image control holding a 32-bit ARGB bitmap and painting it stretched over the whole control with
+// nearest-neighbour sampling, aligned top-left. The bitmap is open for reading and writing, so the
+// wheel animation can draw into it directly and then repaint the control. A left click on the
+// control (press and release on it) emits clicked(), which makes a picture usable as a link.
+
+#include <QImage>
+#include <QWidget>
+
+namespace brevak {
+
+class TImage32 : public QWidget {
+  Q_OBJECT
+  // Picture loaded at design time, e.g. ":/images/wheel_dark.png".
+  Q_PROPERTY(QString imageFile READ imageFile WRITE setImageFile)
+ public:
+  explicit TImage32(QWidget* parent = nullptr);
+
+  const QImage& bitmap() const { return FBitmap; }
+  // Write access to the bitmap; call update() or repaint() after drawing into it.
+  QImage& bitmap() { return FBitmap; }
+  // Takes a copy of the picture in ARGB32 format and repaints.
+  void setBitmap(const QImage& image);
+  // Loads a picture file; on failure the bitmap is left as it was and the result is false.
+  bool loadBitmap(const QString& fileName);
+
+  QString imageFile() const { return FImageFile; }
+  void setImageFile(const QString& fileName);
+
+  QSize sizeHint() const override;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage FBitmap;
+  QString FImageFile;
+  bool FPressed = false;  // a left press began on the control
+};
+
+}  // namespace brevak

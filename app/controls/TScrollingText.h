@@ -1,0 +1,55 @@
+#pragma once
+// Scrolling text: lines of anti-aliased text rolling upwards over a background picture, one line at
+// a time; each line rests in the middle of the control for a moment before the next rolls in. The
+// first line is the title and is drawn bold. Stopped until switched on with setActive(true).
+
+#include <QImage>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace brevak {
+
+class TScrollingText : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QStringList lines READ lines WRITE setLines)
+  Q_PROPERTY(bool active READ isActive WRITE setActive)
+  // Background loaded at design time, e.g. ":/images/info_bg.png".
+  Q_PROPERTY(QString backgroundFile READ backgroundFile WRITE setBackgroundFile)
+ public:
+  explicit TScrollingText(QWidget* parent = nullptr);
+
+  QStringList lines() const { return FLines; }
+  void setLines(const QStringList& lines);
+
+  bool isActive() const { return FTimer.isActive(); }
+  void setActive(bool active);
+
+  const QImage& background() const { return FBackground; }
+  // The picture is drawn stretched over the whole control.
+  void setBackground(const QImage& image);
+  // Loads a picture file; on failure the background is left as it was and the result is false.
+  bool loadBackground(const QString& fileName);
+
+  QString backgroundFile() const { return FBackgroundFile; }
+  void setBackgroundFile(const QString& fileName);
+
+  // Distance the text has rolled up, in pixels, within one round of all lines.
+  int scrollOffset() const { return FOffset; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void step();
+
+  QStringList FLines;
+  QImage FBackground;
+  QString FBackgroundFile;
+  QTimer FTimer;
+  int FOffset = 0;     // 0 .. lines × height − 1
+  int FRestTicks = 0;  // ticks left before a centred line moves on
+};
+
+}  // namespace brevak

@@ -1,0 +1,58 @@
+#include "app/controls/TStatusPanels.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace brevak {
+
+TStatusPanels::TStatusPanels(std::vector<TPanel> panels, QWidget* parent)
+    : QWidget(parent), FPanels(std::move(panels)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TStatusPanels::SetText(int panel, const QString& text) {
+  auto& p = FPanels.at(panel);
+  if (p.text == text) return;
+  p.text = text;
+  update(PanelRect(panel));
+}
+
+void TStatusPanels::SetWidth(int panel, int width) {
+  auto& p = FPanels.at(panel);
+  if (p.width == width) return;
+  p.width = width;
+  update();
+}
+
+QRect TStatusPanels::PanelRect(int panel) const {
+  int left = 0;
+  for (int i = 0; i < panel; ++i) left += FPanels[i].width;
+  return {left, 0, FPanels.at(panel).width, height()};
+}
+
+QSize TStatusPanels::sizeHint() const {
+  int width = 0;
+  for (const auto& p : FPanels) width += p.width;
+  return {width, fontMetrics().height() + 6};
+}
+
+void TStatusPanels::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QColor divider = palette().color(QPalette::Mid);
+  for (int i = 0; i < Count(); ++i) {
+    const QRect r = PanelRect(i);
+    if (r.left() >= width()) break;
+    if (FPanels[i].ownerDrawn) {
+      if (OnDrawPanel) OnDrawPanel(painter, i, r);
+    } else {
+      const QRect textRect = r.adjusted(4, 0, -4, 0);
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                       fontMetrics().elidedText(FPanels[i].text, Qt::ElideRight, textRect.width()));
+    }
+    painter.setPen(divider);
+    painter.drawLine(r.right(), r.top() + 2, r.right(), r.bottom() - 2);
+  }
+}
+
+}  // namespace brevak

@@ -1,0 +1,336 @@
+// The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
+
+#include "app/fMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QScreen>
+
+#include "app/uDialogs.h"
+#include "app/uTrace.h"
+#include "app/uVersion.h"
+#include "device/uHidController.h"
+#include "log/uThreadFileLog.h"
+#include "settings/uMarlConfigFile.h"
+#include "settings/uThemes.h"
+#include "ui_TabBase.h"
+#include "ui_TabDebug.h"
+#include "ui_TabHardware.h"
+#include "ui_TabShifter.h"
+#include "ui_fMain.h"
+#include "wheelbase/fSettings.h"
+#include "wheelbase/uWheelBase.h"
+
+Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
+
+namespace brevak {
+
+namespace {
+
+constexpr int ClientWidth = 1081;
+constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
+
+const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
+    {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
+    {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Wheel")},
+    {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Shifter")},
+    {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Pedal")},
+    {50, QStringLiteral("0.0.0.0")},
+};
+
+const QStringList ShifterTips = {
+    QStringLiteral("Those grid lines are draggable. Make use of  the feature."),
+    QStringLiteral("You can only display one debug stat at a time."),
+    QStringLiteral("Factory reset will clear all saved data from the ROM."),
+    QStringLiteral("After you disable LED, re-plug your device."),
+};
+
+template <size_t N, class T>
+void FillComboFromTable(QComboBox* combo, const std::array<T, N>& table, int selected) {
+  combo->clear();
+  for (const auto& item : table) combo->addItem(QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
+  combo->setCurrentIndex(selected);
+}
+
+// The outermost rows and columns of a wheel picture are made fully transparent, colour kept.
+void ClearBorderAlpha(QImage& image) {
+  const int w = image.width(), h = image.height();
+  auto clear = [&](int x, int y) { image.setPixel(x, y, image.pixel(x, y) & 0x00FFFFFFu); };
+  for (int x = 0; x < w; ++x) {
+    clear(x, 0);
+    clear(x, h - 1);
+  }
+  for (int y = 0; y < h; ++y) {
+    clear(0, y);
+    clear(w - 1, y);
+  }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::TMainForm>()),
+      uiBase(std::make_unique<Ui::TabBase>()),
+      uiHardware(std::make_unique<Ui::TabHardware>()),
+      uiShifter(std::make_unique<Ui::TabShifter>()),
+      uiDebug(std::make_unique<Ui::TabDebug>()) {
+  // The form as it is described: frame, tabs and their controls, components, timers.
+  ui->setupUi(this);
+  uiBase->setupUi(ui->TabBase);
+  uiHardware->setupUi(ui->TabHardware);
+  uiShifter->setupUi(ui->TabShifter);
+  uiDebug->setupUi(ui->TabDebug);
+  ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
+  FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
+  FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
+  FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
+
+  FStatusPanels = new TStatusPanels(InitialStatusPanels);
+  FStatusPanels->setObjectName(QStringLiteral("StatusPanels"));
+  ui->StatusBar->addWidget(FStatusPanels, 1);
+  FStatusPanels->OnDrawPanel = [this](QPainter& painter, int panel, const QRect& rect) {
+    StatusBarDrawPanel(painter, panel, rect);
+  };
+
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
+  setFont(font);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
+
+  FMarlConfig = std::make_unique<TMarlConfig>();
+  if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
+  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend));
+
+  // The timers are the window's children under their own names, like every other component.
+  const std::pair<QTimer*, const char*> timers[] = {
+      {&DevMon, "DevMon"},       {&WidthController, "WidthController"}, {&timerTips, "timerTips"},
+      {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}, {&IncAngle, "IncAngle"},
+      {&DecAngle, "DecAngle"}};
+  for (const auto& [timer, name] : timers) {
+    timer->setParent(this);
+    timer->setObjectName(QString::fromLatin1(name));
+  }
+  DevMon.setInterval(1000);
+  WidthController.setInterval(1000);
+  timerTips.setInterval(3000);
+  ShifterPos.setInterval(100);
+  timShifterReport.setInterval(1000);
+  IncAngle.setInterval(100);
+  DecAngle.setInterval(100);
+  FLogViewFlush.setInterval(50);
+  ConnectHandlers();
+
+  // FormCreate.
+  uiBase->InfoText->setActive(true);
+  setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion());
+  QApplication::setApplicationDisplayName(QString());
+  QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
+  totalEffects = 0;
+  FStartup = true;
+  uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
+  FThreadFileLog = std::make_unique<TThreadFileLog>();
+  ui->PageControl->setCurrentWidget(ui->TabBase);
+  FHIDCtl->Enumerate();
+  FShifterCurPosOnGrid = QPoint(0, 0);
+  uiBase->DstImg->setBitmap(QImage(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32));
+  ClearBorderAlpha(uiBase->SrcDark->bitmap());
+  ClearBorderAlpha(uiBase->DstImg->bitmap());
+  SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
+  FStatusPanels->SetWidth(0, 620);
+  uiBase->chkAnimate->setChecked(FMarlConfig->ReadBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), false));
+
+  for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})
+    timer->start();
+
+  FFormSettings = std::make_unique<TFormSettings>(*this);
+}
+
+TMainForm::~TMainForm() {
+  // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
+  // back to the HID layer. The second wheel base interface is returned by the controller itself.
+  FLogViewFlush.stop();
+  FThreadFileLog.reset();
+  if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
+  if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
+  FFormSettings.reset();
+}
+
+void TMainForm::ConnectHandlers() {
+  auto guarded = [this](void (TMainForm::*handler)()) {
+    return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
+  };
+
+  connect(ui->E1, &QAction::triggered, this, guarded(&TMainForm::E1Click));
+  connect(ui->P1, &QAction::triggered, this, guarded(&TMainForm::P1Click));
+  connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
+  connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
+  connect(ui->PageControl, &QTabWidget::currentChanged, this,
+          [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
+
+  connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
+  connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
+  connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
+  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::FlushLogView);
+  connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
+
+  connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
+
+  // The HID layer's events; its handlers guard themselves and log what they catch.
+  FHIDCtl->OnEnumerate = [this](THidDevice* hidDev, int idx) { return HIDCtlEnumerate(hidDev, idx); };
+  connect(FHIDCtl.get(), &THidController::OnArrival, this, &TMainForm::HIDCtlArrival);
+  connect(FHIDCtl.get(), &THidController::OnDeviceChange, this, &TMainForm::HIDCtlDeviceChange);
+  connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::HIDCtlDeviceUnplug);
+  connect(FHIDCtl.get(), &THidController::OnDeviceData, this, &TMainForm::HIDCtlDeviceData);
+
+  // Base tab.
+  connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
+  connect(uiBase->btnLoadProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnLoadProfileClick));
+  connect(uiBase->btnSaveProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnSaveProfileClick));
+  connect(uiBase->btnCalibrate, &QPushButton::clicked, this, guarded(&TMainForm::btnCalibrateClick));
+  connect(uiBase->btnCenterize, &QPushButton::clicked, this, guarded(&TMainForm::btnCenterizeClick));
+  connect(uiBase->btnIncWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnIncWheelClick));
+  connect(uiBase->btnDecWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnDecWheelClick));
+  uiBase->btnIncWheel->installEventFilter(this);
+  uiBase->btnDecWheel->installEventFilter(this);
+  connect(&IncAngle, &QTimer::timeout, this, guarded(&TMainForm::IncAngleTimer));
+  connect(&DecAngle, &QTimer::timeout, this, guarded(&TMainForm::DecAngleTimer));
+  connect(uiBase->sMaxAngle, &QSlider::valueChanged, this, guarded(&TMainForm::sMaxAngleChange));
+  connect(uiBase->AngleInput, &QDoubleSpinBox::valueChanged, this, guarded(&TMainForm::AngleInputChange));
+  connect(uiBase->GroupUserDamper, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserDamperCheckBoxChanged));
+  connect(uiBase->GroupUserFriction, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserFrictionCheckBoxChanged));
+  connect(uiBase->GroupUserInertia, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserInertiaCheckBoxChanged));
+  connect(uiBase->GroupUserSpring, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserSpringCheckBoxChanged));
+  connect(uiBase->gameEffectPanel, &TRollOutPanel::afterCollapse, this, guarded(&TMainForm::gameEffectPanelAfterCollapse));
+  connect(uiBase->donateMe, &TImage32::clicked, this, guarded(&TMainForm::donateMeClick));
+
+  // Hardware tab.
+  connect(uiHardware->btnHardwareApply, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareApplyClick));
+  connect(uiHardware->btnHardwareSave, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareSaveClick));
+
+  // Shifter tab.
+  connect(uiShifter->btnFactoryReset, &QPushButton::clicked, this, guarded(&TMainForm::btnFactoryResetClick));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  // Centred on the screen, as the window is fixed in size.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  FormShow();
+}
+
+void TMainForm::FormShow() {
+  // The stored theme is applied when the themes land; until then the design-time look.
+  ApplySkin(TTheme::Dark);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+bool TMainForm::FormCloseQuery() {
+  FClosing = true;
+  return true;
+}
+
+void TMainForm::FormClose() {
+  // A settings file that can't be written must not keep the window open: log it and go on.
+  try {
+    StoreActiveProfile();
+  } catch (const std::exception& e) {
+    SetSysLog(QStringLiteral("Could not store the active profile: ") + QString::fromUtf8(e.what()));
+  }
+  for (QTimer* timer : {&ShifterPos, &DecAngle, &IncAngle, &DevMon, &timerTips, &WidthController})
+    timer->stop();
+}
+
+void TMainForm::E1Click() {
+  // Ends the message loop at once: no close query, no close handler, only the destroy step.
+  QCoreApplication::exit(0);
+}
+
+void TMainForm::P1Click() { FFormSettings->exec(); }
+
+void TMainForm::H2Click() {
+  ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Not implemented"));
+}
+
+void TMainForm::N1Click() {
+  ShowMessage(this, TMessageKind::Information, windowTitle(),
+              QStringLiteral("Brevak Wheel Configuration v1.0\r\n"
+                             "Made by Brevak for its wheel bases and shifters."));
+}
+
+void TMainForm::PageControlChange(int index) {
+  QWidget* page = ui->PageControl->widget(index);
+  if (page == ui->TabBase)
+    TabBaseShow();
+  else if (page == ui->TabHardware)
+    TabHardwareShow();
+  else if (page == ui->TabDebug)
+    TabDebugShow();
+}
+
+void TMainForm::TabBaseShow() {
+  if (FProfileLoading.Value(QStringLiteral("Loading")) != QLatin1String("1")) LoadProfileConfig();
+}
+
+void TMainForm::TabHardwareShow() {
+  RequestJoystickConfig();
+  RequestMotorConfig();
+}
+
+void TMainForm::TabDebugShow() {
+  if (uiDebug->LogfileSelector->hasFocus()) uiDebug->LogfileSelector->clearFocus();
+}
+
+void TMainForm::WidthControllerTimer() {
+  if (FSleeping) return;
+  for (QLabel* label :
+       {uiDebug->cPos, uiDebug->mPos, uiDebug->dSpeed, uiDebug->pZ, uiDebug->nZ, uiDebug->dPPR,
+        uiDebug->dCPR, uiDebug->dPWMMode, uiDebug->dPWMFreq, uiDebug->dPWMPeriod, uiDebug->wX,
+        uiDebug->wY, uiDebug->wZ, uiDebug->wRX, uiDebug->wRY, uiDebug->wRZ, uiDebug->dTotalForce,
+        uiDebug->dTotalForceGain, uiDebug->dStopForce, uiDebug->dUserForce, uiDebug->dFFBTotalForce,
+        uiDebug->dFFBConstantForce, uiDebug->dFFBRampForce, uiDebug->dFFBSpringForce,
+        uiDebug->dFFBDamperForce, uiDebug->dFFBInertiaForce, uiDebug->dFFBFrictionForce,
+        uiDebug->dFFBSquareForce, uiDebug->dFFBTriangleForce, uiDebug->dFFBSineForce,
+        uiDebug->dFFBSawUpForce, uiDebug->dFFBSawDownForce})
+    label->setFixedWidth(150);
+  for (QWidget* box : {static_cast<QWidget*>(uiHardware->chkReverseEncoder),
+                       static_cast<QWidget*>(uiHardware->chkUseZ),
+                       static_cast<QWidget*>(uiHardware->chkAbsEncoder)})
+    box->setFixedWidth(300);
+  const std::pair<QLabel*, QWidget*> gearsOnCircles[] = {
+      {uiShifter->lblGear9, uiShifter->bg9},
+      {uiShifter->lblGear10, uiShifter->bg10},
+      {uiShifter->lblGear11, uiShifter->bg11}};
+  for (const auto& [label, circle] : gearsOnCircles)
+    label->move(circle->x() + (circle->width() - label->width()) / 2, circle->y() + label->height() / 2);
+  uiBase->gameEffectPanel->setExpandedHeight(355);
+  for (QWidget* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3})
+    line->resize(20, line->height());
+  for (QWidget* line : {uiShifter->y1, uiShifter->y2})
+    line->resize(line->width(), 20);
+}
+
+void TMainForm::timerTipsTimer() {
+  uiShifter->lblTips->setText(ShifterTips.at(QRandomGenerator::global()->bounded(ShifterTips.size())));
+}
+
+uint8_t TMainForm::SelectedProfileSlot() const {
+  return static_cast<uint8_t>(uiBase->cProfiles->currentIndex() + 6);
+}
+
+}  // namespace brevak

@@ -1,0 +1,39 @@
+#pragma once
+// Every message box of the program goes through here, so that tests can answer them without
+// blocking (SetMessageBoxHandler) and the program shows them as real modal boxes.
+
+#include <exception>
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace brevak {
+
+enum class TMessageKind { Information, Error };
+
+using TMessageBoxHandler =
+    std::function<void(QWidget* parent, TMessageKind kind, const QString& title, const QString& text)>;
+
+// Replaces the handler; an empty handler restores the real modal boxes.
+void SetMessageBoxHandler(TMessageBoxHandler handler);
+
+// A modal message box with an OK button.
+void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const QString& text);
+
+// The application's standard error display: what an exception in a control or timer handler shows.
+void ShowStandardError(const QString& text);
+
+// Runs `handler`; an exception it raises goes to the standard error display instead of unwinding
+// through the event loop.
+template <class F>
+void RunGuarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowStandardError(QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace brevak

@@ -1,0 +1,262 @@
+#include "device/HidapiBackend.h"
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "device/uReportDescriptor.h"
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX  // keep std::min and std::max usable
+#endif
+#include <windows.h>
+// windows.h first: the HID headers rely on its types.
+#include <hidpi.h>
+#include <hidsdi.h>
+#endif
+
+namespace brevak {
+
+namespace {
+
+// hidapi keeps one global error string that enumeration and every open rewrite; calls that touch
+// it run one at a time. Reads and writes only touch their own handle's error string.
+std::mutex& LibraryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+#if defined(__linux__)
+
+// "/dev/hidraw3" -> "hidraw3"; empty for anything that is not a hidraw node.
+std::string HidrawNodeName(std::string_view path) {
+  constexpr std::string_view kDevPrefix = "/dev/";
+  constexpr std::string_view kNodePrefix = "hidraw";
+  if (!path.starts_with(kDevPrefix)) return {};
+  const std::string_view node = path.substr(kDevPrefix.size());
+  const std::string_view number = node.substr(std::min(node.size(), kNodePrefix.size()));
+  if (!node.starts_with(kNodePrefix) || number.empty() ||
+      !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; })) {
+    return {};
+  }
+  return std::string(node);
+}
+
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path) {
+  const std::string node = HidrawNodeName(path);
+  if (node.empty()) return std::nullopt;
+  std::ifstream file("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
+  if (!file) return std::nullopt;
+  const std::vector<uint8_t> descriptor{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ParseReportDescriptor(descriptor);
+}
+
+#elif defined(_WIN32)
+
+// Numbered input reports show as a non-zero report id in the input caps.
+bool UsesReportIds(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps) {
+  std::vector<HIDP_BUTTON_CAPS> buttons(caps.NumberInputButtonCaps);
+  USHORT buttonCount = caps.NumberInputButtonCaps;
+  if (buttonCount > 0 &&
+      HidP_GetButtonCaps(HidP_Input, buttons.data(), &buttonCount, preparsed) == HIDP_STATUS_SUCCESS) {
+    buttons.resize(std::min<std::size_t>(buttonCount, buttons.size()));
+    if (std::ranges::any_of(buttons, [](const HIDP_BUTTON_CAPS& c) { return c.ReportID != 0; })) return true;
+  }
+  std::vector<HIDP_VALUE_CAPS> values(caps.NumberInputValueCaps);
+  USHORT valueCount = caps.NumberInputValueCaps;
+  if (valueCount > 0 &&
+      HidP_GetValueCaps(HidP_Input, values.data(), &valueCount, preparsed) == HIDP_STATUS_SUCCESS) {
+    values.resize(std::min<std::size_t>(valueCount, values.size()));
+    if (std::ranges::any_of(values, [](const HIDP_VALUE_CAPS& c) { return c.ReportID != 0; })) return true;
+  }
+  return false;
+}
+
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path) {
+  // No access rights are needed to read the caps, so this works for keyboards and mice as well.
+  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<TReportDescriptorFacts> facts;
+  PHIDP_PREPARSED_DATA preparsed = nullptr;
+  if (HidD_GetPreparsedData(handle, &preparsed)) {
+    HIDP_CAPS caps{};
+    if (HidP_GetCaps(preparsed, &caps) == HIDP_STATUS_SUCCESS) {
+      facts = TReportDescriptorFacts{UsesReportIds(preparsed, caps), caps.OutputReportByteLength};
+    }
+    HidD_FreePreparsedData(preparsed);
+  }
+  CloseHandle(handle);
+  return facts;
+}
+
+#else
+
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string&) { return std::nullopt; }
+
+#endif
+
+// Without a readable descriptor, take byte 0 of a read as hidapi hands it over: the report id.
+TReportDescriptorFacts DescriptorFactsOrGuess(const std::string& path) {
+  return DescriptorFacts(path).value_or(TReportDescriptorFacts{true, 0});
+}
+
+// Unnumbered reports arrive without an id byte; a 0 is put in front so that byte 0 is the report
+// id everywhere above this layer. `read` fills the span it is given and answers like hid_read.
+template <typename ReadFn>
+int ReadReport(std::span<uint8_t> buffer, bool usesReportIds, ReadFn read) {
+  if (usesReportIds) return read(buffer);
+  if (buffer.size() < 2) return -1;
+  const int count = read(buffer.subspan(1));
+  if (count <= 0) return count;
+  buffer[0] = 0;
+  return count + 1;
+}
+
+// hidapi 0.13 is not safe with a read on one thread and a write on another on the same handle,
+// so the interface is opened twice.
+class THidapiConnection final : public IHidConnection {
+ public:
+  THidapiConnection(hid_device* reader, hid_device* writer, bool usesReportIds)
+      : FReader(reader), FWriter(writer), FUsesReportIds(usesReportIds) {}
+  ~THidapiConnection() override {
+    hid_close(FReader);
+    hid_close(FWriter);
+  }
+  THidapiConnection(const THidapiConnection&) = delete;
+  THidapiConnection& operator=(const THidapiConnection&) = delete;
+
+  int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+    return ReadReport(buffer, FUsesReportIds, [&](std::span<uint8_t> into) {
+      return hid_read_timeout(FReader, into.data(), into.size(), timeoutMs);
+    });
+  }
+
+  int Write(std::span<const uint8_t> report) override {
+    if (report.empty()) return -1;
+    const int written = hid_write(FWriter, report.data(), report.size());
+    if (written < 0) return -1;
+    // Some platforms pad the report to its full length and count the padding.
+    return static_cast<int>(std::min(static_cast<std::size_t>(written), report.size()));
+  }
+
+ private:
+  hid_device* FReader;
+  hid_device* FWriter;
+  bool FUsesReportIds;
+};
+
+#if defined(__linux__)
+
+// A hidraw node that could only be opened for reading (no write permission on the node).
+class THidrawReadOnlyConnection final : public IHidConnection {
+ public:
+  THidrawReadOnlyConnection(int fd, bool usesReportIds) : FFd(fd), FUsesReportIds(usesReportIds) {}
+  ~THidrawReadOnlyConnection() override { ::close(FFd); }
+  THidrawReadOnlyConnection(const THidrawReadOnlyConnection&) = delete;
+  THidrawReadOnlyConnection& operator=(const THidrawReadOnlyConnection&) = delete;
+
+  int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+    return ReadReport(buffer, FUsesReportIds, [&](std::span<uint8_t> into) { return ReadNode(into, timeoutMs); });
+  }
+
+  int Write(std::span<const uint8_t>) override { return -1; }
+
+ private:
+  int ReadNode(std::span<uint8_t> into, int timeoutMs) {
+    pollfd waitFor{FFd, POLLIN, 0};
+    const int ready = ::poll(&waitFor, 1, timeoutMs);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
+    if (ready == 0) return 0;
+    // The node hangs up when the device goes away.
+    if ((waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return -1;
+    const ssize_t count = ::read(FFd, into.data(), into.size());
+    if (count < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    return static_cast<int>(count);
+  }
+
+  int FFd;
+  bool FUsesReportIds;
+};
+
+std::unique_ptr<IHidConnection> OpenReadOnly(const std::string& path, bool usesReportIds) {
+  if (HidrawNodeName(path).empty()) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<THidrawReadOnlyConnection>(fd, usesReportIds);
+}
+
+#else
+
+// hidapi has no read-only open.
+std::unique_ptr<IHidConnection> OpenReadOnly(const std::string&, bool) { return nullptr; }
+
+#endif
+
+}  // namespace
+
+THidapiBackend::THidapiBackend() {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] {
+    std::lock_guard lock(LibraryLock());
+    hid_init();
+  });
+}
+
+std::vector<THidDeviceInfo> THidapiBackend::EnumerateDevices() {
+  std::vector<THidDeviceInfo> list;
+  {
+    std::lock_guard lock(LibraryLock());
+    const std::unique_ptr<hid_device_info, decltype(&hid_free_enumeration)> all(hid_enumerate(0, 0),
+                                                                                &hid_free_enumeration);
+    // hidapi lists an interface once per top-level collection, all with the same path.
+    std::unordered_set<std::string> seen;
+    for (const hid_device_info* entry = all.get(); entry != nullptr; entry = entry->next) {
+      if (entry->path == nullptr || !seen.insert(entry->path).second) continue;
+      THidDeviceInfo info;
+      info.path = entry->path;
+      info.vendorId = entry->vendor_id;
+      info.productId = entry->product_id;
+      info.interfaceNumber = entry->interface_number;
+      if (entry->product_string != nullptr) info.productName = QString::fromWCharArray(entry->product_string);
+      list.push_back(std::move(info));
+    }
+  }
+  for (THidDeviceInfo& info : list) {
+    info.outputReportByteLength = DescriptorFactsOrGuess(info.path).outputReportByteLength;
+  }
+  return list;
+}
+
+std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bool readWrite) {
+  const bool usesReportIds = DescriptorFactsOrGuess(path).usesReportIds;
+  if (!readWrite) return OpenReadOnly(path, usesReportIds);
+
+  hid_device* reader = nullptr;
+  hid_device* writer = nullptr;
+  {
+    std::lock_guard lock(LibraryLock());
+    reader = hid_open_path(path.c_str());
+    if (reader != nullptr) writer = hid_open_path(path.c_str());
+  }
+  if (writer == nullptr) {
+    if (reader != nullptr) hid_close(reader);
+    return nullptr;
+  }
+  return std::make_unique<THidapiConnection>(reader, writer, usesReportIds);
+}
+
+}  // namespace brevak

@@ -1,0 +1,90 @@
+// Sending command packets and keeping track of the requests that expect a reply.
+
+#include <algorithm>
+#include <vector>
+
+#include "app/fMain.h"
+#include "device/uHidController.h"
+
+namespace brevak {
+
+namespace {
+const QString Pending = QStringLiteral("1");
+const QString Acknowledged = QStringLiteral("0");
+const QString SendFailed = QStringLiteral("Failed to send data to device");
+
+// Read requests of the wheel base's hardware objects: slot 11, object type, object index, id.
+constexpr uint8_t HardwareSlot = 11;
+constexpr uint8_t ProfileRequestId = 254;
+constexpr uint8_t AckByte = 0x90;
+}  // namespace
+
+void TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len) {
+  if (!dev) {
+    SetAppStatus(SendFailed);
+    return;
+  }
+  if (!dev->HasReadWriteAccess()) {
+    SetSysLog('[' + rqType + ']' + dev->ProductName() + QStringLiteral(" is not accessible"));
+    SetAppStatus('[' + rqType + QStringLiteral("]Device not accessible"));
+    return;
+  }
+  // One output report of the device's size, the packet at its start and zeros after it. A packet
+  // that doesn't fit the device's report is not cut short: it isn't sent at all.
+  const size_t reportSize = dev->Caps().OutputReportByteLength;
+  uint32_t written = 0;
+  bool sent = false;
+  if (len <= reportSize) {
+    std::vector<uint8_t> report(reportSize, 0);
+    std::copy_n(cmdBytes, len, report.begin());
+    sent = dev->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
+  }
+  if (sent)
+    SetAppStatus('[' + rqType + QStringLiteral("]Data successfully sent (") + QString::number(len) +
+                 QStringLiteral(") bytes"));
+  else
+    SetAppStatus(SendFailed);
+}
+
+void TMainForm::Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {
+  Send(dev, packet.bytes.data(), rqType, packet.length);
+}
+
+void TMainForm::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
+                     const QString& identifier) {
+  if (!dev) return;
+  Send(dev, MakePacket(profile, TOperation::Read, reqTyp, reqID, reqObj), identifier);
+  FRequestQ.SetValue(QString::number(reqID), Pending);
+}
+
+void TMainForm::Load(THidDevice* dev, uint8_t profile) {
+  Send(dev, MakePacket(profile, TOperation::LoadProfile, 0, ProfileRequestId, 255),
+       QStringLiteral("Load-") + QString::number(profile));
+  FRequestQ.SetValue(QString::number(ProfileRequestId), Pending);
+}
+
+void TMainForm::Save(THidDevice* dev, uint8_t profile) {
+  Send(dev, MakePacket(profile, TOperation::SaveProfile, 0, ProfileRequestId, 255),
+       QStringLiteral("Save-") + QString::number(profile));
+  FRequestQ.SetValue(QString::number(ProfileRequestId), Pending);
+}
+
+void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
+  Send(dev, MakePacket(SelectedProfileSlot(), TOperation::Ack, AckByte, id, AckByte), QStringLiteral("Ack"));
+  FRequestQ.SetValue(QString::number(id), Acknowledged);
+  ProfileLoadingAcknowledged(id);
+}
+
+void TMainForm::RequestFirmware() {
+  Recv(FCurrentWheelBase, HardwareSlot, 0, 255, 224, QStringLiteral("Firmware"));
+}
+
+void TMainForm::RequestJoystickConfig() {
+  Recv(FCurrentWheelBase, HardwareSlot, 1, 1, 225, QStringLiteral("LoadJoy"));
+}
+
+void TMainForm::RequestMotorConfig() {
+  Recv(FCurrentWheelBase, HardwareSlot, 2, 2, 226, QStringLiteral("LoadMotor"));
+}
+
+}  // namespace brevak

@@ -1,0 +1,308 @@
+#include "device/uHidController.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+namespace brevak {
+
+namespace {
+
+// How often the device list is looked at when the backend gives no notice of changes.
+constexpr auto kScanInterval = std::chrono::milliseconds(500);
+// A reader waits this long per read; CheckIn on the main thread waits at most this long for it.
+constexpr int kReadTimeoutMs = 20;
+// Larger than any input report a full- or high-speed HID device can send.
+constexpr std::size_t kReadBufferSize = 4096;
+
+std::vector<THidDeviceInfo> DeduplicatedByPath(std::vector<THidDeviceInfo> list) {
+  std::unordered_set<std::string> seen;
+  std::erase_if(list, [&](const THidDeviceInfo& info) { return !seen.insert(info.path).second; });
+  return list;
+}
+
+}  // namespace
+
+// The open connection of a checked-out device. The reader is declared last so that it is stopped
+// and joined before the connection closes: never close an interface while a read is in flight.
+struct THidDevice::TOpen {
+  std::unique_ptr<IHidConnection> connection;
+  uint64_t generation = 0;  // tells this check-out apart from every earlier one
+  std::jthread reader;
+};
+
+THidDevice::THidDevice(THidDeviceInfo info) : FInfo(std::move(info)) {}
+THidDevice::~THidDevice() = default;
+
+bool THidDevice::WriteFile(const uint8_t* report, uint32_t toWrite, uint32_t& written) {
+  written = 0;
+  if (!FOpen || !FHasReadWriteAccess || report == nullptr || toWrite == 0) return false;
+  const int result = FOpen->connection->Write(std::span<const uint8_t>(report, toWrite));
+  if (result < 0) return false;
+  written = std::min(static_cast<uint32_t>(result), toWrite);
+  return written == toWrite;
+}
+
+struct THidController::TImpl {
+  TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend);
+  ~TImpl();
+
+  // Keeps device objects alive while any of the controller's handlers runs: list changes wait,
+  // and unplugged devices are freed only when the outermost handler has returned.
+  class TBusy {
+   public:
+    explicit TBusy(TImpl& impl) : FImpl(impl) { ++FImpl.FDepth; }
+    ~TBusy() {
+      if (--FImpl.FDepth == 0) FImpl.Settle();
+    }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TImpl& FImpl;
+  };
+
+  void Watch(std::stop_token stop);
+  void ProbeAccess(std::vector<THidDeviceInfo>& list, const std::optional<std::vector<THidDeviceInfo>>& last);
+  void AskRescan();
+  void ApplyList(std::vector<THidDeviceInfo> list);
+  void Settle();
+  void Deliver(uint64_t generation, quint8 reportId, const QByteArray& data);
+  void StartReader(THidDevice& device);
+  static void ReadReports(std::stop_token stop, IHidConnection& connection, THidController* owner,
+                          uint64_t generation);
+  THidDevice* FindCheckedOut(uint64_t generation) const;
+  bool Owns(const THidDevice* device) const;
+
+  THidController& FOwner;
+
+  // Declared before the backend: the backend may call AskRescan from its own thread until it is
+  // destroyed.
+  std::mutex FWakeLock;
+  std::condition_variable_any FWake;
+  bool FRescanAsked = false;
+
+  std::unique_ptr<IHidBackend> FBackend;
+  std::vector<std::unique_ptr<THidDevice>> FDevices;  // plugged in, in listing order
+  std::vector<std::unique_ptr<THidDevice>> FGone;     // unplugged, still checked out or in an event
+  std::optional<std::vector<THidDeviceInfo>> FPendingList;  // arrived while a handler ran
+  int FDepth = 0;
+  uint64_t FNextGeneration = 0;
+  std::jthread FWatcher;
+};
+
+THidController::TImpl::TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend)
+    : FOwner(owner), FBackend(std::move(backend)) {
+  FBackend->WatchDevices([this] { AskRescan(); });
+  FWatcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
+}
+
+THidController::TImpl::~TImpl() {
+  FWatcher.request_stop();
+  FWatcher.join();
+  // Tell every reader at once so that their time-outs run out together, then join and close.
+  for (const auto* list : {&FDevices, &FGone}) {
+    for (const auto& device : *list) {
+      if (device->FOpen) device->FOpen->reader.request_stop();
+    }
+  }
+  FDevices.clear();
+  FGone.clear();
+}
+
+void THidController::TImpl::AskRescan() {
+  {
+    std::lock_guard lock(FWakeLock);
+    FRescanAsked = true;
+  }
+  FWake.notify_one();
+}
+
+void THidController::TImpl::Watch(std::stop_token stop) {
+  std::optional<std::vector<THidDeviceInfo>> last;  // empty until the first scan went out
+  while (!stop.stop_requested()) {
+    auto list = DeduplicatedByPath(FBackend->EnumerateDevices());
+    ProbeAccess(list, last);
+    if (!last || list != *last) {
+      last = list;
+      QMetaObject::invokeMethod(
+          &FOwner, [this, list = std::move(list)]() mutable { ApplyList(std::move(list)); },
+          Qt::QueuedConnection);
+    }
+    std::unique_lock lock(FWakeLock);
+    FWake.wait_for(lock, stop, kScanInterval, [this] { return FRescanAsked; });
+    FRescanAsked = false;
+  }
+}
+
+// The window tells the wheel base's interfaces apart by whether they can be written before it takes
+// one, so each interface is opened once for reading and writing when it is first listed.
+void THidController::TImpl::ProbeAccess(std::vector<THidDeviceInfo>& list,
+                                        const std::optional<std::vector<THidDeviceInfo>>& last) {
+  for (THidDeviceInfo& info : list) {
+    const auto known = last ? std::ranges::find_if(*last, [&](const THidDeviceInfo& seen) {
+                                THidDeviceInfo probed = info;
+                                probed.readWriteAccess = seen.readWriteAccess;
+                                return probed == seen;
+                              })
+                            : std::vector<THidDeviceInfo>::const_iterator();
+    if (last && known != last->end())
+      info.readWriteAccess = known->readWriteAccess;
+    else
+      info.readWriteAccess = FBackend->Open(info.path, true) != nullptr;
+  }
+}
+
+void THidController::TImpl::ApplyList(std::vector<THidDeviceInfo> list) {
+  if (FDepth > 0) {
+    FPendingList = std::move(list);
+    return;
+  }
+  TBusy busy(*this);
+
+  // An interface whose listing changed under the same path counts as unplugged and plugged anew.
+  std::vector<THidDevice*> unplugged;
+  for (auto it = FDevices.begin(); it != FDevices.end();) {
+    if (std::ranges::find(list, (*it)->FInfo) != list.end()) {
+      ++it;
+      continue;
+    }
+    (*it)->FPluggedIn = false;
+    unplugged.push_back(it->get());
+    FGone.push_back(std::move(*it));
+    it = FDevices.erase(it);
+  }
+  for (THidDevice* device : unplugged) emit FOwner.OnDeviceUnplug(device);
+
+  std::vector<std::unique_ptr<THidDevice>> listed;
+  std::vector<THidDevice*> arrived;
+  listed.reserve(list.size());
+  for (auto& info : list) {
+    const auto known = std::ranges::find_if(
+        FDevices, [&](const auto& device) { return device && device->FInfo == info; });
+    if (known != FDevices.end()) {
+      listed.push_back(std::move(*known));
+    } else {
+      listed.push_back(std::unique_ptr<THidDevice>(new THidDevice(std::move(info))));
+      arrived.push_back(listed.back().get());
+    }
+  }
+  FDevices = std::move(listed);
+  for (THidDevice* device : arrived) emit FOwner.OnArrival(device);
+  emit FOwner.OnDeviceChange();
+}
+
+// Runs when the outermost handler has returned.
+void THidController::TImpl::Settle() {
+  std::erase_if(FGone, [](const auto& device) { return !device->FOpen; });
+  if (FPendingList) {
+    QMetaObject::invokeMethod(
+        &FOwner,
+        [this] {
+          if (!FPendingList) return;
+          auto list = std::move(*FPendingList);
+          FPendingList.reset();
+          ApplyList(std::move(list));
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+THidDevice* THidController::TImpl::FindCheckedOut(uint64_t generation) const {
+  for (const auto* list : {&FDevices, &FGone}) {
+    for (const auto& device : *list) {
+      if (device->FOpen && device->FOpen->generation == generation) return device.get();
+    }
+  }
+  return nullptr;
+}
+
+bool THidController::TImpl::Owns(const THidDevice* device) const {
+  const auto same = [device](const auto& owned) { return owned.get() == device; };
+  return std::ranges::any_of(FDevices, same) || std::ranges::any_of(FGone, same);
+}
+
+void THidController::TImpl::Deliver(uint64_t generation, quint8 reportId, const QByteArray& data) {
+  // The device may have been checked in (and out again) since the report was read.
+  THidDevice* device = FindCheckedOut(generation);
+  if (device == nullptr) return;
+  TBusy busy(*this);
+  emit FOwner.OnDeviceData(device, reportId, data);
+}
+
+void THidController::TImpl::StartReader(THidDevice& device) {
+  THidDevice::TOpen& open = *device.FOpen;
+  open.reader = std::jthread(&TImpl::ReadReports, std::ref(*open.connection), &FOwner, open.generation);
+}
+
+void THidController::TImpl::ReadReports(std::stop_token stop, IHidConnection& connection,
+                                        THidController* owner, uint64_t generation) {
+  std::array<uint8_t, kReadBufferSize> buffer{};
+  while (!stop.stop_requested()) {
+    const int count = connection.Read(buffer, kReadTimeoutMs);
+    // An error means the interface is gone or broken; the watcher notices the unplug.
+    if (count < 0) return;
+    if (count == 0) continue;
+    const auto size = std::min(static_cast<std::size_t>(count), buffer.size());
+    const quint8 reportId = buffer[0];
+    QByteArray data(reinterpret_cast<const char*>(buffer.data()) + 1, static_cast<qsizetype>(size - 1));
+    QMetaObject::invokeMethod(
+        owner, [owner, generation, reportId, data = std::move(data)] {
+          owner->FImpl->Deliver(generation, reportId, data);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+THidController::THidController(std::unique_ptr<IHidBackend> backend, QObject* parent)
+    : QObject(parent), FImpl(std::make_unique<TImpl>(*this, std::move(backend))) {}
+
+THidController::~THidController() = default;
+
+void THidController::Enumerate() {
+  TImpl::TBusy busy(*FImpl);
+  for (std::size_t idx = 0; idx < FImpl->FDevices.size(); ++idx) {
+    if (!OnEnumerate || !OnEnumerate(FImpl->FDevices[idx].get(), static_cast<int>(idx))) return;
+  }
+}
+
+bool THidController::CheckOutByIndex(THidDevice*& hidDev, int idx) {
+  hidDev = nullptr;
+  if (idx < 0 || static_cast<std::size_t>(idx) >= FImpl->FDevices.size()) return false;
+  THidDevice& device = *FImpl->FDevices[static_cast<std::size_t>(idx)];
+  if (device.FOpen) return false;
+
+  bool readWrite = true;
+  auto connection = FImpl->FBackend->Open(device.Path(), true);
+  if (!connection) {
+    readWrite = false;
+    connection = FImpl->FBackend->Open(device.Path(), false);
+  }
+  if (!connection) return false;
+
+  device.FHasReadWriteAccess = readWrite;
+  device.FOpen = std::make_unique<THidDevice::TOpen>();
+  device.FOpen->connection = std::move(connection);
+  device.FOpen->generation = ++FImpl->FNextGeneration;
+  FImpl->StartReader(device);
+  hidDev = &device;
+  return true;
+}
+
+void THidController::CheckIn(THidDevice*& hidDev) {
+  THidDevice* device = std::exchange(hidDev, nullptr);
+  if (device == nullptr || !FImpl->Owns(device)) return;
+  device->FOpen.reset();
+  if (FImpl->FDepth == 0) FImpl->Settle();
+}
+
+int THidController::Count() const { return static_cast<int>(FImpl->FDevices.size()); }
+
+}  // namespace brevak

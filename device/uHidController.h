@@ -1,0 +1,105 @@
+#pragma once
+// The HID access layer the window works with: a controller that keeps the list of plugged-in HID
+// interfaces, hands them out (check out) and takes them back (check in), and raises the device
+// events on the main thread. Every interface is its own device object.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "device/HidBackend.h"
+
+namespace brevak {
+
+struct THidAttributes {
+  uint16_t VendorID = 0;
+  uint16_t ProductID = 0;
+};
+
+struct THidCaps {
+  uint16_t OutputReportByteLength = 0;  // report id byte included
+};
+
+class THidController;
+
+// One HID interface. Lives as long as it is plugged in or checked out, whichever is longer; the
+// controller owns it. A path that comes back after an unplug is a new object.
+class THidDevice {
+ public:
+  THidDevice(const THidDevice&) = delete;
+  THidDevice& operator=(const THidDevice&) = delete;
+  ~THidDevice();
+
+  THidAttributes Attributes() const { return {FInfo.vendorId, FInfo.productId}; }
+  THidCaps Caps() const { return {FInfo.outputReportByteLength}; }
+  int InterfaceNumber() const { return FInfo.interfaceNumber; }
+  const std::string& Path() const { return FInfo.path; }
+  // The HID product string, read once when the interface was listed; empty if unreadable.
+  const QString& ProductName() const { return FInfo.productName; }
+  // The interface can be opened for reading and writing: as tried when it was first listed, and
+  // while it is checked out, as it was opened.
+  bool HasReadWriteAccess() const { return FOpen ? FHasReadWriteAccess : FInfo.readWriteAccess; }
+  // False once the interface has gone.
+  bool IsPluggedIn() const { return FPluggedIn; }
+  // Blocking write of one output report, report id first. True when all `toWrite` bytes went out;
+  // false when the device is not checked out, was opened read-only, or the write failed or fell
+  // short. `written` is the byte count that went out.
+  bool WriteFile(const uint8_t* report, uint32_t toWrite, uint32_t& written);
+
+ private:
+  friend class THidController;
+  explicit THidDevice(THidDeviceInfo info);
+  THidDeviceInfo FInfo;
+  bool FHasReadWriteAccess = false;
+  bool FPluggedIn = true;
+  struct TOpen;                  // the open connection and its reader thread while checked out
+  std::unique_ptr<TOpen> FOpen;  // set while checked out
+};
+
+class THidController : public QObject {
+  Q_OBJECT
+ public:
+  using TEnumerateEvent = std::function<bool(THidDevice* hidDev, int idx)>;
+
+  // Starts watching the backend at once; devices already present are raised as arrivals, followed
+  // by one OnDeviceChange, once the main thread's event loop runs. A change of the device list
+  // that comes in while one of the controller's handlers or Enumerate is running is applied
+  // after they return, so device objects and list positions stay put during a handler.
+  explicit THidController(std::unique_ptr<IHidBackend> backend, QObject* parent = nullptr);
+  ~THidController() override;  // stops every reader, then closes every interface
+
+  // Calls OnEnumerate for each plugged-in device in list order, `idx` its list position, at once;
+  // stops when the handler answers false. Uses the list the controller already knows: no I/O.
+  void Enumerate();
+  TEnumerateEvent OnEnumerate;
+
+  // Hands out the device at `idx` unless it is already checked out or can't be opened at all
+  // (then `hidDev` becomes null and the result is false). Opens it for reading and writing; where
+  // that is refused, read-only with HasReadWriteAccess false. A checked-out device delivers its
+  // input reports through OnDeviceData until it is checked in.
+  bool CheckOutByIndex(THidDevice*& hidDev, int idx);
+  // Stops delivery (joins the reader), closes the device, returns it and nulls `hidDev`. Reports
+  // read before the check-in but not yet delivered are dropped. A device that was unplugged while
+  // checked out is destroyed here.
+  void CheckIn(THidDevice*& hidDev);
+
+  int Count() const;
+
+ signals:
+  void OnArrival(brevak::THidDevice* hidDev);
+  void OnDeviceUnplug(brevak::THidDevice* hidDev);  // the object stays readable during the call
+  void OnDeviceChange();                            // after each rescan that changed the list
+  // One input report of a checked-out device: `data` is the bytes after the report id.
+  void OnDeviceData(brevak::THidDevice* hidDev, quint8 reportId, const QByteArray& data);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace brevak

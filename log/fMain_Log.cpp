@@ -1,0 +1,56 @@
+// The main window's reporting: status messages, log lines and the connection lights.
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "app/fMain.h"
+#include "log/uLogTime.h"
+#include "log/uThreadFileLog.h"
+#include "settings/uMarlConfigFile.h"
+#include "ui_TabDebug.h"
+
+namespace brevak {
+
+namespace {
+const QString ApplicationLog = QStringLiteral("application.log");
+constexpr int LightSize = 16;
+}  // namespace
+
+void TMainForm::SetAppStatus(const QString& msg) {
+  FStatusPanels->SetText(0, LogTimePrefix() + msg);
+  FPendingLogLines << LogTimePrefix() + msg;
+  if (!FLogViewFlush.isActive()) FLogViewFlush.start();
+}
+
+void TMainForm::SetSysLog(const QString& msg) {
+  FPendingLogLines << LogTimePrefix() + msg;
+  if (!FLogViewFlush.isActive()) FLogViewFlush.start();
+  FThreadFileLog->Log(ApplicationLog, msg);
+}
+
+void TMainForm::FlushLogView() {
+  FLogViewFlush.stop();
+  if (FPendingLogLines.isEmpty()) return;
+  uiDebug->sysLog->appendPlainText(FPendingLogLines.join(QLatin1Char('\n')));
+  FPendingLogLines.clear();
+}
+
+void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
+  if (FClosing || FSleeping) return;
+  if (panel != 3 && panel != 5 && panel != 7) return;
+  const bool connected = FStatusPanels->Text(panel) == QLatin1String("Connected");
+  static const QPixmap logo(QStringLiteral(":/images/logo.png"));
+  static const QPixmap offline(QStringLiteral(":/images/offline.png"));
+  // The offsets are laid out at 96 pixels per inch and scaled with the screen.
+  const double ppi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+  const int dx = qRound((FStatusPanels->Width(panel) - LightSize) / 2 * ppi / 96.0);
+  const int dy = qRound((FStatusPanels->height() - LightSize) / 2 * ppi / 96.0);
+  painter.drawPixmap(rect.left() + dx, rect.top() + dy, LightSize, LightSize, connected ? logo : offline);
+}
+
+void TMainForm::enableLogTofileClick() {
+  FMarlConfig->WriteBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), uiDebug->enableLogTofile->isChecked());
+}
+
+}  // namespace brevak

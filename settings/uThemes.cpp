@@ -1,0 +1,66 @@
+#include "settings/uThemes.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace brevak {
+
+namespace {
+struct TColors {
+  QColor window, windowText, base, alternateBase, text, button, buttonText, highlight,
+      highlightedText, toolTipBase, toolTipText, placeholder, link, light, midlight, mid, dark, shadow,
+      disabledText;
+};
+
+constexpr QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
+
+TColors Colors(TTheme theme) {
+  if (theme == TTheme::Dark)
+    return {rgb(0x3A, 0x3A, 0x3A), rgb(0xE6, 0xE6, 0xE6), rgb(0x2B, 0x2B, 0x2B), rgb(0x33, 0x33, 0x33),
+            rgb(0xE6, 0xE6, 0xE6), rgb(0x46, 0x46, 0x46), rgb(0xE6, 0xE6, 0xE6), rgb(0x2F, 0x80, 0xC8),
+            rgb(0xFF, 0xFF, 0xFF), rgb(0x2B, 0x2B, 0x2B), rgb(0xE6, 0xE6, 0xE6), rgb(0x8C, 0x8C, 0x8C),
+            rgb(0x5A, 0xB0, 0xF0), rgb(0x5C, 0x5C, 0x5C), rgb(0x4E, 0x4E, 0x4E), rgb(0x30, 0x30, 0x30),
+            rgb(0x24, 0x24, 0x24), rgb(0x14, 0x14, 0x14), rgb(0x80, 0x80, 0x80)};
+  return {rgb(0xEB, 0xEB, 0xEB), rgb(0x1E, 0x1E, 0x1E), rgb(0xFF, 0xFF, 0xFF), rgb(0xF4, 0xF4, 0xF4),
+          rgb(0x1E, 0x1E, 0x1E), rgb(0xE1, 0xE1, 0xE1), rgb(0x1E, 0x1E, 0x1E), rgb(0x2F, 0x80, 0xC8),
+          rgb(0xFF, 0xFF, 0xFF), rgb(0xFF, 0xFF, 0xDC), rgb(0x1E, 0x1E, 0x1E), rgb(0x80, 0x80, 0x80),
+          rgb(0x1A, 0x5F, 0xB4), rgb(0xFF, 0xFF, 0xFF), rgb(0xF0, 0xF0, 0xF0), rgb(0xB4, 0xB4, 0xB4),
+          rgb(0x9B, 0x9B, 0x9B), rgb(0x69, 0x69, 0x69), rgb(0x9B, 0x9B, 0x9B)};
+}
+}  // namespace
+
+QPalette ThemePalette(TTheme theme) {
+  const TColors c = Colors(theme);
+  QPalette p;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    p.setColor(group, QPalette::Window, c.window);
+    p.setColor(group, QPalette::WindowText, disabled ? c.disabledText : c.windowText);
+    p.setColor(group, QPalette::Base, disabled ? c.window : c.base);
+    p.setColor(group, QPalette::AlternateBase, c.alternateBase);
+    p.setColor(group, QPalette::Text, disabled ? c.disabledText : c.text);
+    p.setColor(group, QPalette::Button, c.button);
+    p.setColor(group, QPalette::ButtonText, disabled ? c.disabledText : c.buttonText);
+    p.setColor(group, QPalette::BrightText, Qt::red);
+    p.setColor(group, QPalette::Highlight, disabled ? c.mid : c.highlight);
+    p.setColor(group, QPalette::HighlightedText, c.highlightedText);
+    p.setColor(group, QPalette::ToolTipBase, c.toolTipBase);
+    p.setColor(group, QPalette::ToolTipText, c.toolTipText);
+    p.setColor(group, QPalette::PlaceholderText, c.placeholder);
+    p.setColor(group, QPalette::Link, c.link);
+    p.setColor(group, QPalette::LinkVisited, c.link);
+    p.setColor(group, QPalette::Light, c.light);
+    p.setColor(group, QPalette::Midlight, c.midlight);
+    p.setColor(group, QPalette::Mid, c.mid);
+    p.setColor(group, QPalette::Dark, c.dark);
+    p.setColor(group, QPalette::Shadow, c.shadow);
+  }
+  return p;
+}
+
+void ApplySkin(TTheme theme) {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(ThemePalette(theme));
+}
+
+}  // namespace brevak

@@ -1,0 +1,480 @@
+// The controller over a scripted backend: device events and their order, check-out and check-in,
+// report delivery from the reader threads, writes.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtTest>
+
+#include "device/uHidController.h"
+
+using namespace brevak;
+
+namespace {
+
+enum class TAccess { ReadWrite, ReadOnly, None };
+
+// What one scripted interface holds: input reports waiting to be read, what was written to it.
+struct TFakeLine {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<uint8_t>> reports;
+  bool failReads = false;
+  std::optional<int> writeResult;  // unset: every byte goes out
+  std::vector<std::vector<uint8_t>> written;
+
+  void Push(std::vector<uint8_t> report) {
+    std::lock_guard guard(lock);
+    reports.push_back(std::move(report));
+    changed.notify_all();
+  }
+  void WaitDrained() {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return reports.empty(); });
+  }
+};
+
+class TFakeConnection final : public IHidConnection {
+ public:
+  explicit TFakeConnection(std::shared_ptr<TFakeLine> line) : FLine(std::move(line)) {}
+
+  int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+    std::unique_lock guard(FLine->lock);
+    FLine->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                            [this] { return FLine->failReads || !FLine->reports.empty(); });
+    if (FLine->failReads) return -1;
+    if (FLine->reports.empty()) return 0;
+    const std::vector<uint8_t> report = std::move(FLine->reports.front());
+    FLine->reports.pop_front();
+    FLine->changed.notify_all();
+    const std::size_t count = std::min(report.size(), buffer.size());
+    std::copy_n(report.begin(), count, buffer.begin());
+    return static_cast<int>(count);
+  }
+
+  int Write(std::span<const uint8_t> report) override {
+    std::lock_guard guard(FLine->lock);
+    FLine->written.emplace_back(report.begin(), report.end());
+    return FLine->writeResult.value_or(static_cast<int>(report.size()));
+  }
+
+ private:
+  std::shared_ptr<TFakeLine> FLine;
+};
+
+class TFakeBackend final : public IHidBackend {
+ public:
+  explicit TFakeBackend(std::vector<THidDeviceInfo> devices) : FDevices(std::move(devices)) {}
+
+  std::vector<THidDeviceInfo> EnumerateDevices() override {
+    std::lock_guard guard(FLock);
+    ++FScansOfCurrentList;
+    return FDevices;
+  }
+
+  std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override {
+    std::lock_guard guard(FLock);
+    const auto access = FAccess.contains(path) ? FAccess[path] : TAccess::ReadWrite;
+    const bool allowed = readWrite ? access == TAccess::ReadWrite : access != TAccess::None;
+    if (!allowed) return nullptr;
+    return std::make_unique<TFakeConnection>(LineLocked(path));
+  }
+
+  void WatchDevices(std::function<void()> changed) override { FChanged = std::move(changed); }
+
+  // Replaces the listing and gives the controller notice, as a hotplug monitor would.
+  void SetDevices(std::vector<THidDeviceInfo> devices) {
+    {
+      std::lock_guard guard(FLock);
+      FDevices = std::move(devices);
+      FScansOfCurrentList = 0;
+    }
+    FChanged();
+  }
+  // How many scans have taken the listing since SetDevices. Once two have, the controller has
+  // been handed the first one: the watcher hands a list over before it scans again.
+  int ScansOfCurrentList() {
+    std::lock_guard guard(FLock);
+    return FScansOfCurrentList;
+  }
+  void SetAccess(const std::string& path, TAccess access) {
+    std::lock_guard guard(FLock);
+    FAccess[path] = access;
+  }
+  std::shared_ptr<TFakeLine> Line(const std::string& path) {
+    std::lock_guard guard(FLock);
+    return LineLocked(path);
+  }
+
+ private:
+  std::shared_ptr<TFakeLine> LineLocked(const std::string& path) {
+    auto& line = FLines[path];
+    if (!line) line = std::make_shared<TFakeLine>();
+    return line;
+  }
+
+  std::mutex FLock;
+  std::vector<THidDeviceInfo> FDevices;
+  int FScansOfCurrentList = 0;
+  std::map<std::string, TAccess> FAccess;
+  std::map<std::string, std::shared_ptr<TFakeLine>> FLines;
+  std::function<void()> FChanged;
+};
+
+THidDeviceInfo Info(const std::string& path, uint16_t productId = 0x6000) {
+  THidDeviceInfo info;
+  info.path = path;
+  info.vendorId = 0x6699;
+  info.productId = productId;
+  info.interfaceNumber = 0;
+  info.productName = QString::fromStdString("Device " + path);
+  info.outputReportByteLength = 64;
+  return info;
+}
+
+QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
+  QByteArray result;
+  for (uint8_t byte : bytes) result.append(static_cast<char>(byte));
+  return result;
+}
+
+bool OnMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// A controller over a fake backend, with every device event written to `log` as it is raised.
+struct TRig {
+  explicit TRig(std::vector<THidDeviceInfo> devices) {
+    auto fake = std::make_unique<TFakeBackend>(std::move(devices));
+    backend = fake.get();
+    controller = std::make_unique<THidController>(std::move(fake));
+    QObject::connect(controller.get(), &THidController::OnArrival, [this](THidDevice* device) {
+      log << "arrival:" + QString::fromStdString(device->Path());
+      allOnMainThread = allOnMainThread && OnMainThread();
+    });
+    QObject::connect(controller.get(), &THidController::OnDeviceUnplug, [this](THidDevice* device) {
+      log << QString("unplug:%1:%2").arg(QString::fromStdString(device->Path())).arg(int{device->IsPluggedIn()});
+      allOnMainThread = allOnMainThread && OnMainThread();
+    });
+    QObject::connect(controller.get(), &THidController::OnDeviceChange, [this] {
+      log << "change";
+      allOnMainThread = allOnMainThread && OnMainThread();
+    });
+    QObject::connect(controller.get(), &THidController::OnDeviceData,
+                     [this](THidDevice* device, quint8 reportId, const QByteArray& data) {
+                       reports.push_back({device, reportId, data});
+                       allOnMainThread = allOnMainThread && OnMainThread();
+                     });
+  }
+
+  // Waits for the first scan's events and forgets them.
+  bool Started() {
+    if (!QTest::qWaitFor([this] { return log.contains("change"); })) return false;
+    log.clear();
+    return true;
+  }
+
+  THidDevice* CheckOut(int idx) {
+    THidDevice* device = nullptr;
+    controller->CheckOutByIndex(device, idx);
+    return device;
+  }
+
+  struct TReport {
+    THidDevice* device;
+    quint8 reportId;
+    QByteArray data;
+  };
+
+  TFakeBackend* backend = nullptr;
+  std::unique_ptr<THidController> controller;
+  QStringList log;
+  std::vector<TReport> reports;
+  bool allOnMainThread = true;
+};
+
+}  // namespace
+
+class THidControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void devicesPresentAtStartArriveOnceTheLoopRuns_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("none") << QStringList{} << QStringList{"change"};
+    QTest::newRow("two") << QStringList{"A", "B"} << QStringList{"arrival:A", "arrival:B", "change"};
+    // hidapi lists an interface once per collection, all with the same path.
+    QTest::newRow("same path twice") << QStringList{"A", "A"} << QStringList{"arrival:A", "change"};
+  }
+  void devicesPresentAtStartArriveOnceTheLoopRuns() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, events);
+    std::vector<THidDeviceInfo> devices;
+    for (const QString& path : paths) devices.push_back(Info(path.toStdString()));
+    TRig rig(devices);
+    QVERIFY(rig.log.isEmpty());  // nothing is raised before the event loop runs
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, events);
+    QCOMPARE(rig.controller->Count(), events.size() - 1);
+    QVERIFY(rig.allOnMainThread);
+  }
+
+  void listChangeRaisesUnplugsThenArrivalsThenOneChange() {
+    TRig rig({Info("A"), Info("B")});
+    QVERIFY(rig.Started());
+
+    rig.backend->SetDevices({Info("B"), Info("C")});
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, (QStringList{"unplug:A:0", "arrival:C", "change"}));
+    QVERIFY(rig.allOnMainThread);
+
+    QStringList enumerated;
+    rig.controller->OnEnumerate = [&](THidDevice* device, int idx) {
+      enumerated << QString("%1@%2").arg(QString::fromStdString(device->Path())).arg(idx);
+      return true;
+    };
+    rig.controller->Enumerate();
+    QCOMPARE(enumerated, (QStringList{"B@0", "C@1"}));
+
+    enumerated.clear();
+    rig.controller->OnEnumerate = [&](THidDevice* device, int) {
+      enumerated << QString::fromStdString(device->Path());
+      return false;
+    };
+    rig.controller->Enumerate();
+    QCOMPARE(enumerated, QStringList{"B"});
+  }
+
+  void changedListingUnderTheSamePathIsAReplug() {
+    TRig rig({Info("A", 0x6000)});
+    QVERIFY(rig.Started());
+    rig.backend->SetDevices({Info("A", 0x7000)});
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, (QStringList{"unplug:A:0", "arrival:A", "change"}));
+  }
+
+  // A handler may run the event loop (the shifter's configuration load does): a list change that
+  // comes in meanwhile must not move or free the devices under the running enumeration.
+  void listChangeWaitsForARunningEnumeration() {
+    TRig rig({Info("A"), Info("B")});
+    QVERIFY(rig.Started());
+    QStringList seen;
+    bool handedOver = false;
+    rig.controller->OnEnumerate = [&](THidDevice* device, int idx) {
+      if (idx == 0) {
+        rig.backend->SetDevices({});
+        handedOver = QTest::qWaitFor([&] { return rig.backend->ScansOfCurrentList() >= 2; });
+        QCoreApplication::processEvents();
+      }
+      seen << QString("%1@%2:%3").arg(QString::fromStdString(device->Path())).arg(idx).arg(int{device->IsPluggedIn()});
+      return true;
+    };
+    rig.controller->Enumerate();
+    QVERIFY(handedOver);
+    QCOMPARE(seen, (QStringList{"A@0:1", "B@1:1"}));
+    QVERIFY(rig.log.isEmpty());
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, (QStringList{"unplug:A:0", "unplug:B:0", "change"}));
+    QCOMPARE(rig.controller->Count(), 0);
+  }
+
+  void aCheckedOutDeviceOutlivesItsUnplug() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    THidDevice* old = rig.CheckOut(0);
+    QVERIFY(old != nullptr);
+
+    rig.backend->SetDevices({});
+    QTRY_VERIFY(rig.log.contains("change"));
+    QVERIFY(!old->IsPluggedIn());
+    QCOMPARE(old->Path(), std::string("A"));
+
+    rig.log.clear();
+    rig.backend->SetDevices({Info("A")});
+    QTRY_VERIFY(rig.log.contains("change"));
+    THidDevice* replugged = rig.CheckOut(0);
+    QVERIFY(replugged != nullptr);
+    QVERIFY(replugged != old);
+    QVERIFY(replugged->IsPluggedIn());
+    QVERIFY(!old->IsPluggedIn());
+
+    rig.controller->CheckIn(old);
+    QCOMPARE(old, nullptr);
+    QCOMPARE(rig.controller->Count(), 1);
+  }
+
+  void aDeviceIsHandedOutOnlyOnce() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    THidDevice* first = rig.CheckOut(0);
+    QVERIFY(first != nullptr);
+
+    THidDevice* second = first;
+    QVERIFY(!rig.controller->CheckOutByIndex(second, 0));
+    QCOMPARE(second, nullptr);
+    THidDevice* outOfRange = first;
+    QVERIFY(!rig.controller->CheckOutByIndex(outOfRange, 1));
+    QCOMPARE(outOfRange, nullptr);
+
+    rig.controller->CheckIn(first);
+    QCOMPARE(first, nullptr);
+    QVERIFY(rig.controller->CheckOutByIndex(second, 0));
+    QVERIFY(second != nullptr);
+  }
+
+  void checkOutFallsBackToReadOnly_data() {
+    QTest::addColumn<TAccess>("access");
+    QTest::addColumn<bool>("checkedOut");
+    QTest::addColumn<bool>("readWrite");
+    QTest::newRow("read/write") << TAccess::ReadWrite << true << true;
+    QTest::newRow("read only") << TAccess::ReadOnly << true << false;
+    QTest::newRow("refused") << TAccess::None << false << false;
+  }
+  void checkOutFallsBackToReadOnly() {
+    QFETCH(TAccess, access);
+    QFETCH(bool, checkedOut);
+    QFETCH(bool, readWrite);
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    rig.backend->SetAccess("A", access);
+    THidDevice* device = nullptr;
+    QCOMPARE(rig.controller->CheckOutByIndex(device, 0), checkedOut);
+    QCOMPARE(device != nullptr, checkedOut);
+    if (device) QCOMPARE(device->HasReadWriteAccess(), readWrite);
+  }
+
+  void reportsArriveInOrderOnTheMainThread_data() {
+    QTest::addColumn<TAccess>("access");
+    QTest::newRow("read/write") << TAccess::ReadWrite;
+    QTest::newRow("read only") << TAccess::ReadOnly;
+  }
+  void reportsArriveInOrderOnTheMainThread() {
+    QFETCH(TAccess, access);
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    rig.backend->SetAccess("A", access);
+    THidDevice* device = rig.CheckOut(0);
+    QVERIFY(device != nullptr);
+
+    constexpr int kCount = 300;
+    auto line = rig.backend->Line("A");
+    line->Push({65});  // a report without data bytes
+    for (int i = 0; i < kCount; ++i) line->Push({1, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0xEE});
+    QTRY_COMPARE(static_cast<int>(rig.reports.size()), kCount + 1);
+
+    QCOMPARE(rig.reports[0].reportId, quint8{65});
+    QVERIFY(rig.reports[0].data.isEmpty());
+    for (int i = 0; i < kCount; ++i) {
+      const auto& report = rig.reports[static_cast<std::size_t>(i) + 1];
+      QCOMPARE(report.device, device);
+      QCOMPARE(report.reportId, quint8{1});
+      QCOMPARE(report.data, Bytes({static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0xEE}));
+    }
+    QVERIFY(rig.allOnMainThread);
+
+    // Reports still in flight when the controller goes must not reach anything.
+    for (int i = 0; i < kCount; ++i) line->Push({1, 0, 0, 0});
+  }
+
+  // Reports read before a check-in but delivered after it belong to the old check-out; a new
+  // check-out of the same device must not receive them either.
+  void noReportsAfterCheckIn() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    THidDevice* device = rig.CheckOut(0);
+    auto line = rig.backend->Line("A");
+    for (uint8_t i = 0; i < 50; ++i) line->Push({65, i});
+    line->WaitDrained();             // read and handed over, but not delivered: no event loop ran
+    rig.controller->CheckIn(device);  // the last one is handed over before the reader is joined
+    device = rig.CheckOut(0);
+    QVERIFY(device != nullptr);
+    QCoreApplication::sendPostedEvents(rig.controller.get());
+    QCOMPARE(static_cast<int>(rig.reports.size()), 0);
+
+    line->Push({65, 99});
+    QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
+    QCOMPARE(rig.reports[0].data, Bytes({99}));
+  }
+
+  void aReadErrorEndsDeliveryWithoutHarm() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    THidDevice* device = rig.CheckOut(0);
+    auto line = rig.backend->Line("A");
+    {
+      std::lock_guard guard(line->lock);
+      line->failReads = true;
+    }
+    line->changed.notify_all();
+    rig.backend->SetDevices({});
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, QStringList({"unplug:A:0", "change"}));
+    rig.controller->CheckIn(device);
+    QCOMPARE(device, nullptr);
+
+    {
+      std::lock_guard guard(line->lock);
+      line->failReads = false;
+    }
+    rig.log.clear();
+    rig.backend->SetDevices({Info("A")});
+    QTRY_VERIFY(rig.log.contains("change"));
+    device = rig.CheckOut(0);
+    QVERIFY(device != nullptr);
+    line->Push({65, 7});
+    QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
+  }
+
+  void writeFile_data() {
+    QTest::addColumn<bool>("checkOut");
+    QTest::addColumn<TAccess>("access");
+    QTest::addColumn<int>("writeResult");  // what the connection answers; -2: every byte
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("writesSeen");
+    QTest::newRow("all bytes out") << true << TAccess::ReadWrite << -2 << true << 4 << 1;
+    QTest::newRow("not checked out") << false << TAccess::ReadWrite << -2 << false << 0 << 0;
+    QTest::newRow("read-only") << true << TAccess::ReadOnly << -2 << false << 0 << 0;
+    QTest::newRow("write failed") << true << TAccess::ReadWrite << -1 << false << 0 << 1;
+    QTest::newRow("short write") << true << TAccess::ReadWrite << 3 << false << 3 << 1;
+  }
+  void writeFile() {
+    QFETCH(bool, checkOut);
+    QFETCH(TAccess, access);
+    QFETCH(int, writeResult);
+    QFETCH(bool, ok);
+    QFETCH(int, written);
+    QFETCH(int, writesSeen);
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    rig.backend->SetAccess("A", access);
+    auto line = rig.backend->Line("A");
+    if (writeResult != -2) line->writeResult = writeResult;
+    THidDevice* device = nullptr;
+    if (checkOut) {
+      device = rig.CheckOut(0);
+    } else {
+      rig.controller->OnEnumerate = [&](THidDevice* listed, int) {
+        device = listed;
+        return false;
+      };
+      rig.controller->Enumerate();
+    }
+    QVERIFY(device != nullptr);
+
+    const std::vector<uint8_t> report{20, 1, 2, 3};
+    uint32_t writtenCount = 99;
+    QCOMPARE(device->WriteFile(report.data(), static_cast<uint32_t>(report.size()), writtenCount), ok);
+    QCOMPARE(static_cast<int>(writtenCount), written);
+    std::lock_guard guard(line->lock);
+    QCOMPARE(static_cast<int>(line->written.size()), writesSeen);
+    if (writesSeen > 0) QVERIFY(line->written[0] == report);
+  }
+};
+
+QTEST_GUILESS_MAIN(THidControllerTest)
+#include "uHidControllerTest.moc"

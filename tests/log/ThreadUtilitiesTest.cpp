@@ -1,0 +1,88 @@
+#include "log/uThreadUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace brevak {
+namespace {
+
+TEST(ThreadQueue, HandsOutQueuedItemsInOrderAfterFinalizeThenOnlyTheEndMarker) {
+  TThreadQueue<int> queue;
+  for (int i = 1; i <= 3; ++i) queue.Push(i);
+  queue.Finalize();
+
+  EXPECT_TRUE(queue.Finalized());
+  EXPECT_EQ(queue.Pop(), 1);
+  EXPECT_EQ(queue.Pop(), 2);
+  EXPECT_EQ(queue.Pop(), 3);
+  EXPECT_EQ(queue.Pop(), std::nullopt);
+  EXPECT_EQ(queue.Pop(), std::nullopt);  // the marker stays for the next taker
+}
+
+TEST(ThreadQueue, PushAfterFinalizeRaisesStackIsFinalized) {
+  TThreadQueue<int> queue;
+  EXPECT_FALSE(queue.Finalized());
+  queue.Finalize();
+  try {
+    queue.Push(1);
+    FAIL() << "Push into a finalised queue was accepted";
+  } catch (const EThreadStackFinalized& e) {
+    EXPECT_STREQ(e.what(), "Stack is finalized");
+  }
+  EXPECT_EQ(queue.Pop(), std::nullopt);
+}
+
+TEST(ThreadQueue, FinalizeWakesEveryWaitingTaker) {
+  TThreadQueue<int> queue;
+  std::atomic<int> ended = 0;
+  {
+    std::vector<std::jthread> takers;
+    for (int i = 0; i < 4; ++i)
+      takers.emplace_back([&] {
+        if (!queue.Pop()) ++ended;
+      });
+    queue.Finalize();
+  }  // joins: hangs (and times out) if a taker is left waiting
+  EXPECT_EQ(ended, 4);
+}
+
+TEST(ThreadPool, HandlesEveryItemQueuedBeforeDestruction) {
+  constexpr int kItems = 5000;
+  std::atomic<int> handled = 0;
+  {
+    TThreadPool<int> pool([&](int&, TSimpleThread&) { ++handled; }, 3);
+    for (int i = 0; i < kItems; ++i) pool.Add(i);
+  }
+  EXPECT_EQ(handled, kItems);
+}
+
+TEST(ThreadPool, FailingItemIsDisposedAndTheWorkerGoesOn) {
+  std::vector<int> handled;
+  std::vector<std::weak_ptr<int>> items;
+  {
+    TThreadPool<std::shared_ptr<int>> pool(
+        [&](std::shared_ptr<int>& item, TSimpleThread&) {
+          if (*item % 2 == 0) throw std::runtime_error("cannot handle");
+          handled.push_back(*item);
+        },
+        1);
+    for (int i = 1; i <= 5; ++i) {
+      auto item = std::make_shared<int>(i);
+      items.push_back(item);
+      pool.Add(std::move(item));
+    }
+  }
+  EXPECT_EQ(handled, (std::vector<int>{1, 3, 5}));
+  for (const auto& item : items) EXPECT_TRUE(item.expired());
+}
+
+TEST(ThreadPool, RefusesToRunWithoutWorkers) {
+  EXPECT_THROW(TThreadPool<int>([](int&, TSimpleThread&) {}, 0), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace brevak

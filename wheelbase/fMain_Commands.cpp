@@ -1,0 +1,100 @@
+// One-shot commands to the devices, and the Base tab's controls that send nothing themselves:
+// the steering angle with its number box and repeat buttons, the user-effect groups, the
+// "Game Effects" panel and the donation picture.
+
+#include <cmath>
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include "app/fMain.h"
+#include "app/uDialogs.h"
+#include "app/controls/TTrackBar.h"
+#include "ui_TabBase.h"
+
+namespace brevak {
+
+namespace {
+constexpr int AngleStep = 90;
+// The maker's donation page (a placeholder until the maker gives its address).
+const QString DonationPageAddress = QStringLiteral("https://brevak.example/donate");
+}  // namespace
+
+void TMainForm::btnCalibrateClick() {
+  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Calibrate), QStringLiteral("Calibrate"));
+}
+
+void TMainForm::btnCenterizeClick() {
+  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Centre), QStringLiteral("Centerize"));
+}
+
+void TMainForm::Restart() {
+  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Restart), QStringLiteral("Restart"));
+}
+
+void TMainForm::btnFactoryResetClick() {
+  // The factory reset is the shifter's; the message shows whether or not it could be sent.
+  Send(FCurrentShifter, MakePacket(0, TOperation::FactoryReset), QStringLiteral("FactoryReset"));
+  ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Device has been reset. Please re-plug."));
+}
+
+void TMainForm::btnIncWheelClick() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() + AngleStep); }
+void TMainForm::btnDecWheelClick() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() - AngleStep); }
+void TMainForm::IncAngleTimer() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() + AngleStep); }
+void TMainForm::DecAngleTimer() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() - AngleStep); }
+
+void TMainForm::sMaxAngleChange() { uiBase->AngleInput->setValue(uiBase->sMaxAngle->value()); }
+
+void TMainForm::AngleInputChange() {
+  uiBase->sMaxAngle->setValue(static_cast<int>(std::trunc(uiBase->AngleInput->value())));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Holding "+" or "-" with any mouse button repeats the step every 100 ms until it is let go.
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+    const bool pressed = event->type() == QEvent::MouseButtonPress;
+    QTimer* repeat = watched == uiBase->btnIncWheel ? &IncAngle : watched == uiBase->btnDecWheel ? &DecAngle : nullptr;
+    if (repeat) {
+      if (pressed)
+        repeat->start();
+      else
+        repeat->stop();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::GroupUserDamperCheckBoxChanged() {
+  const bool on = uiBase->GroupUserDamper->isChecked();
+  uiBase->userDamperForce->setEnabled(on);
+  uiBase->userDamperGain->setEnabled(on);
+}
+
+void TMainForm::GroupUserFrictionCheckBoxChanged() {
+  const bool on = uiBase->GroupUserFriction->isChecked();
+  uiBase->userFrictionForce->setEnabled(on);
+  uiBase->userFrictionGain->setEnabled(on);
+}
+
+void TMainForm::GroupUserInertiaCheckBoxChanged() {
+  const bool on = uiBase->GroupUserInertia->isChecked();
+  uiBase->userInertiaForce->setEnabled(on);
+  uiBase->userInertiaGain->setEnabled(on);
+}
+
+void TMainForm::GroupUserSpringCheckBoxChanged() {
+  const bool on = uiBase->GroupUserSpring->isChecked();
+  uiBase->userSpringForce->setEnabled(on);
+  uiBase->userSpringGain->setEnabled(on);
+}
+
+void TMainForm::gameEffectPanelAfterCollapse() {
+  // The two check boxes the panel lay over are drawn again.
+  uiBase->chkEnableTelemetry->update();
+  uiBase->chkReverseForce->update();
+}
+
+void TMainForm::donateMeClick() { QDesktopServices::openUrl(QUrl(DonationPageAddress)); }
+
+}  // namespace brevak

@@ -1,0 +1,73 @@
+// The five profiles kept by the wheel base: loading one (a short conversation that ends with the
+// Base tab written back), saving one, and remembering which one is active.
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "app/fMain.h"
+#include "settings/uMarlConfigFile.h"
+#include "ui_TabBase.h"
+#include "wheelbase/uWheelBase.h"
+
+namespace brevak {
+
+namespace {
+const QString Loading = QStringLiteral("Loading");
+const QString WheelBaseMark = QStringLiteral("WheelBase");
+const QString UserEffectMark = QStringLiteral("UserEffect");
+const QString TelemetryMark = QStringLiteral("Telemetry");
+const QString Pending = QStringLiteral("1");
+const QString Done = QStringLiteral("0");
+constexpr int ProfileCount = 5;
+}  // namespace
+
+void TMainForm::LoadProfileConfig() {
+  if (!FCurrentWheelBase) return;
+  const uint8_t slot = SelectedProfileSlot();
+  Recv(FCurrentWheelBase, slot, ObjectType::WheelBaseConfig, 0, 227, QStringLiteral("LoadWheelBase"));
+  Recv(FCurrentWheelBase, slot, ObjectType::UserEffectConfig, 3, 228, QStringLiteral("LoadUserEffect"));
+  Recv(FCurrentWheelBase, slot, ObjectType::Telemetry, 4, 229, QStringLiteral("LoadTelemetry"));
+  FProfileLoading.SetValue(WheelBaseMark, Pending);
+  FProfileLoading.SetValue(UserEffectMark, Pending);
+  FProfileLoading.SetValue(TelemetryMark, Pending);
+}
+
+void TMainForm::btnLoadProfileClick() {
+  Load(FCurrentWheelBase, SelectedProfileSlot());
+  LoadProfileConfig();
+  FProfileLoading.SetValue(Loading, Pending);
+  StoreActiveProfile();
+}
+
+void TMainForm::btnSaveProfileClick() {
+  uiBase->btnApply->click();
+  Save(FCurrentWheelBase, SelectedProfileSlot());
+  StoreActiveProfile();
+}
+
+void TMainForm::StoreActiveProfile() {
+  FMarlConfig->WriteInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"),
+                            uiBase->cProfiles->currentIndex());
+}
+
+int TMainForm::ReadActiveProfile() {
+  // A stored index that names no profile selects the first one rather than addressing a slot
+  // that holds no profile.
+  const int index = FMarlConfig->ReadInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"), 0);
+  return index >= 0 && index < ProfileCount ? index : 0;
+}
+
+void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
+  if (FProfileLoading.Value(Loading) != Pending) return;
+  if (id == 227) FProfileLoading.SetValue(WheelBaseMark, Done);
+  if (id == 228) FProfileLoading.SetValue(UserEffectMark, Done);
+  if (id == 229) FProfileLoading.SetValue(TelemetryMark, Done);
+  if (FProfileLoading.Value(WheelBaseMark) == Done && FProfileLoading.Value(UserEffectMark) == Done &&
+      FProfileLoading.Value(TelemetryMark) == Done) {
+    // The load ends with the Base tab written back in the form the device reported it.
+    uiBase->btnApply->click();
+    FProfileLoading.SetValue(Loading, Done);
+  }
+}
+
+}  // namespace brevak

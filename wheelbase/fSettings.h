@@ -1,0 +1,40 @@
+#pragma once
+// The Preferences dialog: the wheel base's general configuration. Created once, hidden, with the
+// main window and shown modally from its menu.
+
+#include <memory>
+
+#include <QDialog>
+
+namespace Ui {
+class TFormSettings;
+}
+
+namespace brevak {
+
+class TMainForm;
+struct TGeneralConfig;
+
+class TFormSettings : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormSettings(TMainForm& mainForm);
+  ~TFormSettings() override;
+
+  void SendGeneralConfig();
+  void btnOKClick();
+  void btnCancelClick();
+  // Shows the general configuration the wheel base reported.
+  void ShowGeneralConfig(const TGeneralConfig& config);
+
+ protected:
+  void showEvent(QShowEvent* event) override;   // FormShow
+  void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+
+ private:
+  void FormShow();
+  TMainForm& FMainForm;
+  std::unique_ptr<Ui::TFormSettings> ui;
+};
+
+}  // namespace brevak
