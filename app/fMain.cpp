@@ -26,6 +26,10 @@
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
 
+// The pictures are compiled into a static library; registering them keeps the linker from
+// dropping them.
+static void InitResources() { Q_INIT_RESOURCE(brevak); }
+
 namespace brevak {
 
 namespace {
@@ -79,6 +83,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()) {
   // The form as it is described: frame, tabs and their controls, components, timers.
+  InitResources();
   ui->setupUi(this);
   uiBase->setupUi(ui->TabBase);
   uiHardware->setupUi(ui->TabHardware);
@@ -138,7 +143,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ui->PageControl->setCurrentWidget(ui->TabBase);
   FHIDCtl->Enumerate();
   FShifterCurPosOnGrid = QPoint(0, 0);
-  uiBase->DstImg->setBitmap(QImage(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32));
+  QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
+  wheelSurface.fill(Qt::transparent);
+  uiBase->DstImg->setBitmap(wheelSurface);
   ClearBorderAlpha(uiBase->SrcDark->bitmap());
   ClearBorderAlpha(uiBase->DstImg->bitmap());
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
@@ -227,8 +234,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-  // The stored theme is applied when the themes land; until then the design-time look.
+  // The design-time look: the dark skin and the dark wheel drawn upright. Upright, the picture
+  // covers the whole drawing surface, so drawing it is a plain copy.
   ApplySkin(TTheme::Dark);
+  uiBase->DstImg->setBitmap(uiBase->SrcDark->bitmap());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -71,7 +71,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
           if (FStartup) {
             uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
             SetSysLog(QStringLiteral("Applying profile configuration"));
-            uiBase->btnLoadProfile->click();
+            btnLoadProfileClick();
             FStartup = false;
           } else {
             if (FProfileLoading.Value(QStringLiteral("Loading")) != QLatin1String("1")) LoadProfileConfig();

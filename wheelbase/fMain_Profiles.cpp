@@ -40,7 +40,7 @@ void TMainForm::btnLoadProfileClick() {
 }
 
 void TMainForm::btnSaveProfileClick() {
-  uiBase->btnApply->click();
+  btnApplyClick();
   Save(FCurrentWheelBase, SelectedProfileSlot());
   StoreActiveProfile();
 }
@@ -65,7 +65,7 @@ void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
   if (FProfileLoading.Value(WheelBaseMark) == Done && FProfileLoading.Value(UserEffectMark) == Done &&
       FProfileLoading.Value(TelemetryMark) == Done) {
     // The load ends with the Base tab written back in the form the device reported it.
-    uiBase->btnApply->click();
+    btnApplyClick();
     FProfileLoading.SetValue(Loading, Done);
   }
 }

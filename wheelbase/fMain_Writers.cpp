@@ -24,11 +24,12 @@ uint32_t TruncUInt32(const QDoubleSpinBox* edit) {
 }
 
 // The filter's Q factor and peak gain travel as the number their edit shows, read in the user's
-// locale. Text that is no number stops the whole write: nothing half-built goes to the device.
+// locale. Text that is no number there stops the whole action: nothing half-built goes to the
+// device, and the message names the field and the text.
 float LocaleNumber(const QDoubleSpinBox* edit, const QString& field) {
   const QString text = edit->text();
   bool ok = false;
-  const float value = edit->locale().toFloat(text.trimmed(), &ok);
+  const float value = QLocale().toFloat(text.trimmed(), &ok);
   if (!ok)
     throw std::runtime_error(QStringLiteral("%1: '%2' is not a valid number").arg(field, text).toStdString());
   return value;
@@ -140,7 +141,7 @@ void TMainForm::btnHardwareApplyClick() {
 }
 
 void TMainForm::btnHardwareSaveClick() {
-  uiHardware->btnHardwareApply->click();
+  btnHardwareApplyClick();
   Save(FCurrentWheelBase, HardwareSlot);
   Restart();
 }

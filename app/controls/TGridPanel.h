@@ -19,6 +19,10 @@ class TGridPanel : public QWidget {
   void paintTrail(const QPoint& topLeft, const QPixmap& picture);
   void wipeTrail();
 
+  // The grid lines are drawn in the tool-tip colour. The surface is the palette's base colour
+  // unless that is too close to them; then the dark or light shade that sets them off better.
+  QColor surfaceColor() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -1,7 +1,7 @@
 #include "app/controls/TStatusPanels.h"
 
 #include <QPainter>
-#include <QStyle>
+#include <algorithm>
 
 namespace brevak {
 
@@ -27,7 +27,10 @@ void TStatusPanels::SetWidth(int panel, int width) {
 QRect TStatusPanels::PanelRect(int panel) const {
   int left = 0;
   for (int i = 0; i < panel; ++i) left += FPanels[i].width;
-  return {left, 0, FPanels.at(panel).width, height()};
+  // The last panel reaches to the right edge, so its text isn't cut off at its nominal width.
+  const int width = panel == Count() - 1 ? std::max(FPanels.at(panel).width, this->width() - left)
+                                         : FPanels.at(panel).width;
+  return {left, 0, width, height()};
 }
 
 QSize TStatusPanels::sizeHint() const {

@@ -144,10 +144,45 @@ class ControlsTest : public QObject {
     const QImage shown = panel.grab().toImage();
     QCOMPARE(shown.pixelColor(10, 20), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(115, 215), QColor(Qt::red));
-    QCOMPARE(shown.pixelColor(60, 60), panel.palette().color(QPalette::Base));
+    QCOMPARE(shown.pixelColor(60, 60).rgb(), panel.surfaceColor().rgb());
 
     panel.wipeTrail();
-    QCOMPARE(panel.grab().toImage().pixelColor(10, 20), panel.palette().color(QPalette::Base));
+    QCOMPARE(panel.grab().toImage().pixelColor(10, 20).rgb(), panel.surfaceColor().rgb());
+  }
+
+  // The lines must show on the grid in either theme.
+  void gridPanelSetsTheLinesOff_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("lines");
+    QTest::addColumn<QColor>("dark");
+    QTest::addColumn<QColor>("light");
+    QTest::addColumn<QColor>("surface");
+    QTest::newRow("base far from the lines") << QColor(0x20, 0x20, 0x20) << QColor(0xFF, 0xFF, 0xDC)
+                                             << QColor(0x10, 0x10, 0x10) << QColor(0x60, 0x60, 0x60)
+                                             << QColor(0x20, 0x20, 0x20);
+    QTest::newRow("light lines on a light base") << QColor(Qt::white) << QColor(0xFF, 0xFF, 0xDC)
+                                                 << QColor(0x9B, 0x9B, 0x9B) << QColor(Qt::white)
+                                                 << QColor(0x9B, 0x9B, 0x9B);
+    QTest::newRow("dark lines on a dark base") << QColor(0x2B, 0x2B, 0x2B) << QColor(0x2B, 0x2B, 0x2B)
+                                               << QColor(0x24, 0x24, 0x24) << QColor(0x5C, 0x5C, 0x5C)
+                                               << QColor(0x5C, 0x5C, 0x5C);
+  }
+  void gridPanelSetsTheLinesOff() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, lines);
+    QFETCH(QColor, dark);
+    QFETCH(QColor, light);
+    QFETCH(QColor, surface);
+    QPalette palette;
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::ToolTipBase, lines);
+    palette.setColor(QPalette::Dark, dark);
+    palette.setColor(QPalette::Light, light);
+    TGridPanel panel;
+    panel.setPalette(palette);
+    panel.resize(255, 255);
+    QCOMPARE(panel.surfaceColor(), surface);
+    QCOMPARE(panel.grab().toImage().pixelColor(128, 128), surface);
   }
 
   // Devices keep colours as 0x00BBGGRR.

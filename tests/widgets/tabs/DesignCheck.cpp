@@ -63,6 +63,10 @@ QVariant Read(QWidget* root, QWidget* control, const QString& property) {
   if (property == QLatin1String("pixelSize")) return control->font().pixelSize();
   if (property == QLatin1String("bold")) return control->font().bold();
   if (property == QLatin1String("rowHeader")) return RowHeader(control);
+  if (property == QLatin1String("pixmapSize")) {
+    auto* label = qobject_cast<QLabel*>(control);
+    return label != nullptr ? label->pixmap().size() : QSize();
+  }
   if (property == QLatin1String("items")) {
     QStringList items;
     if (auto* combo = qobject_cast<QComboBox*>(control))

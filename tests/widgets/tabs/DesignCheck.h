@@ -9,6 +9,7 @@
 //   "hidden"     explicitly hidden
 //   "family", "pixelSize", "bold"   the control's font
 //   "rowHeader"  text of the first cell in the control's row of its grid layout
+//   "pixmapSize" size of a picture label's picture
 //   "below", "rightOf"  (expected: another control's name) lies wholly below / to the right of it
 //   "centredIn"  (expected: another control's name) horizontally centred in it, within 2 px
 // The controls are looked up by name under `root`, so the same table runs against a tab page built

@@ -229,6 +229,7 @@ class TabPagesTest : public QObject {
     for (const char* name : {"ShifterOnline", "ShifterOffline"}) {
       Row(name, "QLabel", "parent", QStringLiteral("ShifterGrid"));
       Row(name, "QLabel", "geometry", QRect(0, 0, 16, 16));
+      Row(name, "QLabel", "pixmapSize", QSize(16, 16));
     }
     Row("ShifterOnline", "QLabel", "hidden", true);
 
@@ -241,6 +242,7 @@ class TabPagesTest : public QObject {
       const QString label = QStringLiteral("lblGear%1").arg(gear);
       Row(circle, "QLabel", "parent", QStringLiteral("GearPanel"));
       Row(circle, "QLabel", "geometry", QRect(circleLefts[i], 5, 36, 36));
+      Row(circle, "QLabel", "pixmapSize", QSize(36, 36));
       Row(label, "QLabel", "parent", QStringLiteral("GearPanel"));
       Row(label, "QLabel", "text", QString::number(gear));
       Row(label, "QLabel", "family", QStringLiteral("Arial"));
