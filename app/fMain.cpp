@@ -36,6 +36,7 @@ namespace {
 
 constexpr int ClientWidth = 1081;
 constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
+constexpr int MaxLogViewLines = 100000;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -129,6 +130,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   IncAngle.setInterval(100);
   DecAngle.setInterval(100);
   FLogViewFlush.setInterval(50);
+  // Every command-interface report adds a log line; the memo keeps the latest lines (the file
+  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory.
+  uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
   ConnectHandlers();
 
   // FormCreate.

@@ -28,7 +28,6 @@ class TFileNameEdit : public QWidget {
   void setMaxLength(int length);
 
   QLineEdit* lineEdit() const { return FEdit; }
-  QToolButton* browseButton() const { return FBrowse; }
 
  signals:
   void textChanged(const QString& text);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "app/controls/TColorSelector.h"
@@ -225,6 +226,25 @@ class ControlsTest : public QObject {
     QCOMPARE(edit.maxLength(), 255);
     edit.setText(QString(300, QLatin1Char('a')));
     QCOMPARE(edit.text().size(), 255);
+  }
+
+  // The Debug tab takes the focus away from the whole edit when it is shown.
+  void fileNameEditHasAndGivesUpFocusAsOne() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit;
+    auto* edit = new TFileNameEdit;
+    layout->addWidget(other);
+    layout->addWidget(edit);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QVERIFY(edit->lineEdit()->hasFocus());
+    QVERIFY(edit->hasFocus());
+    edit->clearFocus();
+    QVERIFY(!edit->lineEdit()->hasFocus());
+    QVERIFY(!edit->hasFocus());
   }
 
   void fileNameEditTakesADroppedFile_data() {

@@ -145,8 +145,10 @@ class TabPagesTest : public QObject {
     CheckBoxRows("chkUseZ", "Use Z Index", "Encoder", true);
     CheckBoxRows("chkReverseEncoder", "Reverse Encoder", "Encoder", false);
     // The layout timer sets these three to 300 px every second.
-    for (const char* name : {"chkAbsEncoder", "chkUseZ", "chkReverseEncoder"})
+    for (const char* name : {"chkAbsEncoder", "chkUseZ", "chkReverseEncoder"}) {
       Row(name, "QCheckBox", "minimumWidth", 300);
+      Row(name, "QCheckBox", "maximumWidth", 300);
+    }
     SpinRows("PPR", {"PPR", "Encoder", 0, 0, UInt32Max, 1, 1000});
 
     ComboRows("PIDMode", "Mode", "PID Controller", {"Automatic", "Manual"}, 0);
@@ -315,8 +317,9 @@ class TabPagesTest : public QObject {
       Row(group.name, "QGroupBox", "group", QStringLiteral("Statistics"));
       for (const auto& [name, caption] : group.values) {
         ValueLabelRows(name, caption, group.title);
-        // The layout timer sets these labels 150 px wide every second: the layout keeps that room.
+        // The layout timer sets these labels 150 px wide every second: they are that wide already.
         Row(name, "QLabel", "minimumWidth", 150);
+        Row(name, "QLabel", "maximumWidth", 150);
       }
     }
 

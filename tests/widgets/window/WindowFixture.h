@@ -2,7 +2,10 @@
 // The real main window with the emulated wheel base and shifter plugged in, in a working folder of
 // its own (logs, settings), with every message box answered and recorded instead of shown.
 
+#include <algorithm>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,61 @@
 #include "emulator/Emulator.h"
 
 namespace brevak::testkit {
+
+// One command packet as a device received it: the output report cut to the packet's length byte.
+using TPacketBytes = std::vector<uint8_t>;
+
+// The command packets a device received since its last clear, in order.
+inline std::vector<TPacketBytes> ReceivedPackets(const EmulatedDevice& device) {
+  std::vector<TPacketBytes> packets;
+  for (const TReceivedReport& report : device.Received()) {
+    const size_t length = report.bytes.size() > 1 ? std::min<size_t>(report.bytes[1], report.bytes.size()) : 0;
+    packets.emplace_back(report.bytes.begin(), report.bytes.begin() + std::ptrdiff_t(length));
+  }
+  return packets;
+}
+
+// The payload of a write packet (bytes 8 .. 7 + payload length).
+inline std::span<const uint8_t> Payload(const TPacketBytes& packet) {
+  if (packet.size() < 9 || size_t(packet[7]) + 9 > packet.size()) return {};
+  return std::span<const uint8_t>(packet).subspan(8, packet[7]);
+}
+
+// The request a packet carries, under the name the program gives it in its status messages
+// ("Firmware", "Load-7", "Wheelbase", ...); an acknowledgement reads "Ack-" + the id it answers.
+inline QString RequestName(const TPacketBytes& p) {
+  if (p.size() < 9 || p[0] != 20) return QStringLiteral("?");
+  const QString slot = QString::number(p[2]);
+  switch (p[3]) {
+    case 0:
+      switch (p[5]) {
+        case 224: return QStringLiteral("Firmware");
+        case 225: return QStringLiteral("LoadJoy");
+        case 226: return QStringLiteral("LoadMotor");
+        case 227: return QStringLiteral("LoadWheelBase");
+        case 228: return QStringLiteral("LoadUserEffect");
+        case 229: return QStringLiteral("LoadTelemetry");
+        case 230: return QStringLiteral("LoadGeneralConfig");
+        default: return QStringLiteral("Read-%1/%2").arg(p[5]).arg(p[4]);
+      }
+    case 1:
+      if (p[4] == 3 && p[6] == 0) return QStringLiteral("Wheelbase");
+      if (p[4] == 5 && p[6] == 3) return QStringLiteral("User effect");
+      if (p[4] == 1 && p[6] == 1) return QStringLiteral("Joystick");
+      if (p[4] == 2 && p[6] == 2) return QStringLiteral("Motor");
+      if (p[6] == 5) return QStringLiteral("GeneralConfig");
+      if (p[4] == 0 && p[6] == 6) return QStringLiteral("Shifter");
+      return QStringLiteral("Write-%1/%2").arg(p[4]).arg(p[6]);
+    case 2: return QStringLiteral("Load-") + slot;
+    case 3: return QStringLiteral("Save-") + slot;
+    case 4: return QStringLiteral("FactoryReset");
+    case 5: return QStringLiteral("Centerize");
+    case 6: return QStringLiteral("Calibrate");
+    case 0x90: return QStringLiteral("Ack-%1").arg(p[5]);
+    case 0xFF: return QStringLiteral("Restart");
+    default: return QStringLiteral("Op-%1").arg(p[3]);
+  }
+}
 
 struct TShownMessage {
   TMessageKind kind;
@@ -98,6 +156,36 @@ class TWindowFixture {
   template <class T>
   T* Control(const char* name) {
     return form->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  // The names of the requests the wheel base received since its last clear, in order.
+  QStringList WheelRequests() const {
+    QStringList names;
+    for (const TPacketBytes& packet : ReceivedPackets(*wheel)) names << RequestName(packet);
+    return names;
+  }
+  // The last packet the wheel base received under `request`; empty if none.
+  TPacketBytes LastWheelPacket(const QString& request) const {
+    const std::vector<TPacketBytes> packets = ReceivedPackets(*wheel);
+    for (auto it = packets.rbegin(); it != packets.rend(); ++it)
+      if (RequestName(*it) == request) return *it;
+    return {};
+  }
+
+  // Waits until the profile load that the wheel base's first connection starts has ended with its
+  // Apply; false on time-out.
+  bool SettleFirstConnection(int timeoutMs = 5000) {
+    return QTest::qWaitFor(
+        [this] { return form->ProfileLoading().Value(QStringLiteral("Loading")) == QLatin1String("0"); }, timeoutMs);
+  }
+
+  // A reply as the wheel base sends it on its command interface: report 65, object type, request
+  // id, payload, zero-filled to the input report size.
+  void InjectWheelReply(uint8_t objectType, uint8_t requestId, std::span<const uint8_t> payload) {
+    std::vector<uint8_t> report = {65, objectType, requestId};
+    report.insert(report.end(), payload.begin(), payload.end());
+    report.resize(std::max(report.size(), EmulatedInputReportSize), 0);
+    wheel->InjectInputReport(EmulatedWheelBase::CommandInterface, report);
   }
 
   QTemporaryDir folder;
