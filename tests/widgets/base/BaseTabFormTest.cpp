@@ -19,6 +19,7 @@
 #include "app/controls/TScrollingText.h"
 #include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
+#include "widgets/window/WindowFixture.h"
 #include "ui_fSettings.h"
 
 // The pictures live in a static library; referencing its initialiser keeps them linked in.
@@ -27,9 +28,7 @@ static void initPictures() { Q_INIT_RESOURCE(brevak); }
 namespace brevak {
 namespace {
 
-// The widget under which every control of the Base tab and of the Preferences form is found. Here
-// the two forms are built on their own; the main window, which owns the Preferences dialog, can
-// take their place without any other change to these tests.
+// The two forms built on their own, for the controls' own behaviour.
 std::unique_ptr<QWidget> createControlsRoot() {
   auto root = std::make_unique<QWidget>();
   auto* page = new QWidget(root.get());
@@ -230,17 +229,21 @@ class BaseTabFormTest : public QObject {
     pushButton("btnCancel", "Cancel");
   }
 
+  // Checked on the real main window, which builds its Base tab from this form and owns the
+  // Preferences dialog.
   void controlsHaveTheirDesignValues() {
     QFETCH(QString, objectName);
     QFETCH(QByteArray, className);
     QFETCH(QByteArray, fact);
     QFETCH(QVariant, expected);
 
-    const QList<QWidget*> found = FRoot->findChildren<QWidget*>(objectName);
+    testkit::TWindowFixture window(testkit::TWindowFixture::NoDevices());
+    QWidget* root = window.form.get();
+    const QList<QWidget*> found = root->findChildren<QWidget*>(objectName);
     QCOMPARE(found.size(), 1);
     const QWidget* control = found.first();
     QVERIFY2(control->inherits(className.constData()), control->metaObject()->className());
-    const QVariant actual = readFact(FRoot.get(), control, fact);
+    const QVariant actual = readFact(root, control, fact);
     QVERIFY2(actual.isValid(), "no such property");
     QCOMPARE(actual, expected);
   }

@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QTabWidget>
 #include <QtTest>
 
 #include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
 #include "ui_TabShifter.h"
 #include "widgets/tabs/DesignCheck.h"
+#include "widgets/window/WindowFixture.h"
 
 using namespace brevak::test;
 
@@ -103,16 +105,29 @@ std::unique_ptr<QWidget> ShowPage(const char* name) {
 class TabPagesTest : public QObject {
   Q_OBJECT
 
-  // The roots the tables read from. To run the tables against the main window, return it from
-  // these three, with the tab in question shown.
+  // The pages built from their forms on their own, for the layout checks.
   QWidget* hardwareRoot() const { return FHardware.get(); }
   QWidget* shifterRoot() const { return FShifter.get(); }
   QWidget* debugRoot() const { return FDebug.get(); }
+  // The same pages inside the real main window, shown and laid out, for the tables of controls.
+  QWidget* windowPage(const char* name) const {
+    auto* page = FWindow->form->findChild<QWidget*>(QString::fromLatin1(name));
+    FWindow->form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(page);
+    if (!FWindow->form->isVisible()) {
+      FWindow->form->show();
+      if (!QTest::qWaitForWindowExposed(FWindow->form.get())) qWarning("the window was not exposed");
+    }
+    QCoreApplication::processEvents();
+    return page;
+  }
 
   std::unique_ptr<QWidget> FHardware, FShifter, FDebug;
+  std::unique_ptr<brevak::testkit::TWindowFixture> FWindow;
 
  private slots:
   void initTestCase() {
+    // The window first: it registers the pictures the pages show.
+    FWindow = std::make_unique<brevak::testkit::TWindowFixture>(brevak::testkit::TWindowFixture::NoDevices());
     UseWindowLook();
     FHardware = ShowPage<Ui::TabHardware>("TabHardware");
     FShifter = ShowPage<Ui::TabShifter>("TabShifter");
@@ -123,6 +138,7 @@ class TabPagesTest : public QObject {
     FHardware.reset();
     FShifter.reset();
     FDebug.reset();
+    FWindow.reset();
   }
 
   void hardwareTab_data() {
@@ -137,9 +153,12 @@ class TabPagesTest : public QObject {
       }
 
     // The lists of the PWM and FFB combos are filled from the code tables at run time.
-    ComboRows("pwmMode", "Mode", "PWM", {}, -1);
-    ComboRows("pwmFreq", "Frequency", "PWM", {}, -1);
-    ComboRows("comboFFBFreq", "Frequency", "FFB", {}, -1);
+    // Filled by the window from the code tables.
+    ComboRows("pwmMode", "Mode", "PWM", {"None", "PWM +/- (H-Bridge)", "PWM & Dir", "PWM 0..50..100"}, 1);
+    ComboRows("pwmFreq", "Frequency", "PWM",
+              {"16.8 kHz", "8.4 kHz", "5.6 kHz", "4.2 kHz", "3.36 kHz", "2.1 kHz", "1.0 kHz", "500 Hz", "250 Hz"}, 0);
+    ComboRows("comboFFBFreq", "Frequency", "FFB",
+              {"1 kHz", "1.5 kHz", "2 kHz", "2.5 kHz", "3 kHz", "3.5 kHz", "4 kHz"}, 3);
 
     CheckBoxRows("chkAbsEncoder", "Absolute Encoder", "Encoder", false);
     CheckBoxRows("chkUseZ", "Use Z Index", "Encoder", true);
@@ -163,7 +182,7 @@ class TabPagesTest : public QObject {
     Row("btnHardwareSave", "QPushButton", "text", QStringLiteral("Save"));
     Row("btnHardwareSave", "QPushButton", "rightOf", QStringLiteral("btnHardwareApply"));
   }
-  void hardwareTab() { CheckRow(hardwareRoot()); }
+  void hardwareTab() { CheckRow(windowPage("TabHardware")); }
 
   void shifterTab_data() {
     AddColumns();
@@ -286,7 +305,7 @@ class TabPagesTest : public QObject {
     Row("btnShifterSave", "QPushButton", "centredIn", QStringLiteral("ShifterBottomBar"));
     Row("btnFactoryReset", "QPushButton", "rightOf", QStringLiteral("btnShifterSave"));
   }
-  void shifterTab() { CheckRow(shifterRoot()); }
+  void shifterTab() { CheckRow(windowPage("TabShifter")); }
 
   void debugTab_data() {
     AddColumns();
@@ -344,11 +363,10 @@ class TabPagesTest : public QObject {
     Row("LogfileSelector", "brevak::TFileNameEdit", "group", QStringLiteral("Log to File"));
     Row("sysLog", "QPlainTextEdit", "group", QStringLiteral("Log"));
     Row("sysLog", "QPlainTextEdit", "readOnly", true);
-    Row("sysLog", "QPlainTextEdit", "plainText", QString());
     Row("sysLog", "QPlainTextEdit", "frameShape", QVariant::fromValue(QFrame::NoFrame));
     Row("sysLog", "QPlainTextEdit", "verticalScrollBarPolicy", QVariant::fromValue(Qt::ScrollBarAlwaysOn));
   }
-  void debugTab() { CheckRow(debugRoot()); }
+  void debugTab() { CheckRow(windowPage("TabDebug")); }
 
   void pagesFitTheWindow_data() {
     QTest::addColumn<QWidget*>("page");

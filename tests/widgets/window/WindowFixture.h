@@ -15,6 +15,7 @@
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
+#include "device/uHidController.h"
 #include "emulator/Emulator.h"
 
 namespace brevak::testkit {
@@ -79,6 +80,14 @@ struct TShownMessage {
   QString text;
 };
 
+// One input report as the window's device-data handler got it (recorded right after the handler).
+struct TDelivery {
+  uint16_t productId = 0;
+  int interfaceNumber = -1;
+  uint8_t reportId = 0;
+  QByteArray data;
+};
+
 class TWindowFixture {
  public:
   struct TOptions {
@@ -114,6 +123,7 @@ class TWindowFixture {
       messages.push_back({kind, text});
     });
     auto backend = std::make_unique<EmulatedHidBackend>();
+    this->backend = backend.get();
     if (!options.wheelBase) wheel->Unplug();
     if (!options.shifter) shifter->Unplug();
     backend->Attach(wheel);
@@ -122,6 +132,11 @@ class TWindowFixture {
     formOptions.hidBackend = std::move(backend);
     formOptions.settingsPath = SettingsPath();
     form = std::make_unique<TMainForm>(std::move(formOptions));
+    // Connected after the window's own handler, so a recorded report has been handled.
+    QObject::connect(&form->HIDCtl(), &THidController::OnDeviceData, form.get(),
+                     [this](THidDevice* dev, quint8 reportId, const QByteArray& data) {
+                       delivered.push_back({dev->Attributes().ProductID, dev->InterfaceNumber(), reportId, data});
+                     });
   }
 
   ~TWindowFixture() {
@@ -152,6 +167,64 @@ class TWindowFixture {
   bool Logged(const QString& message) { return LogMessages().contains(message); }
 
   QString Panel(int index) { return form->StatusPanels().Text(index); }
+  // A status message as panel 0 shows it, without the "[hh:nn:ss] " prefix.
+  QString Status() { return Panel(0).mid(Panel(0).indexOf(QLatin1String("] ")) + 2); }
+
+  // A report of `size` bytes: `packet`, then zeros (what the window writes for a packet).
+  static std::vector<uint8_t> Report(std::initializer_list<uint8_t> packet, size_t size = 64) {
+    std::vector<uint8_t> report(packet);
+    report.resize(std::max(size, report.size()), 0);
+    return report;
+  }
+  // Every output report a device received since its last ClearReceived, in order.
+  static std::vector<std::vector<uint8_t>> Sent(const EmulatedDevice& device) {
+    std::vector<std::vector<uint8_t>> reports;
+    for (const TReceivedReport& r : device.Received()) reports.push_back(r.bytes);
+    return reports;
+  }
+
+  // Waits, running the event loop, until `done` holds; false after `timeoutMs`.
+  template <class F>
+  static bool WaitFor(F done, int timeoutMs = 5000) {
+    return QTest::qWaitFor(done, timeoutMs);
+  }
+
+  // Report id of the marker that Sync sends: the window ignores it on every interface and tab (on
+  // the wheel base's second interface it reads as a reply to a request id nobody uses).
+  static constexpr uint8_t SyncReportId = 0x7F;
+  static constexpr uint8_t UnusedRequestId = 200;
+  // Sends a marker report on `interfaceNumber` of `device` and waits until the window has handled
+  // it: every report the device queued on that interface before has been handled too.
+  bool Sync(EmulatedDevice& device, int interfaceNumber) {
+    const size_t from = delivered.size();
+    const uint8_t marker[] = {SyncReportId, 0x5A, 7, UnusedRequestId};
+    device.InjectInputReport(interfaceNumber, marker);
+    return WaitFor([&] {
+      for (size_t i = from; i < delivered.size(); ++i)
+        if (delivered[i].reportId == SyncReportId && delivered[i].productId == device.ProductId() &&
+            delivered[i].interfaceNumber == interfaceNumber)
+          return true;
+      return false;
+    });
+  }
+
+  // Waits until the devices plugged in have been taken into use and the wheel base's hardware
+  // reads are answered, then until every reply still on its way has been handled.
+  bool Settle() {
+    if (wheel->IsPlugged()) {
+      const auto acknowledged = [this] {
+        for (const char* id : {"224", "225", "226"})
+          if (form->RequestQ().Value(QString::fromLatin1(id)) != QLatin1String("0")) return false;
+        return Panel(3) == QLatin1String("Connected");
+      };
+      if (!WaitFor(acknowledged) || !Sync(*wheel, EmulatedWheelBase::CommandInterface) ||
+          !Sync(*wheel, EmulatedWheelBase::DataInterface))
+        return false;
+    }
+    if (shifter->IsPlugged())
+      return WaitFor([this] { return Panel(5) == QLatin1String("Connected"); }) && Sync(*shifter, EmulatedShifter::Interface);
+    return true;
+  }
 
   template <class T>
   T* Control(const char* name) {
@@ -193,6 +266,8 @@ class TWindowFixture {
   std::shared_ptr<EmulatedWheelBase> wheel;
   std::shared_ptr<EmulatedShifter> shifter;
   std::vector<TShownMessage> messages;
+  EmulatedHidBackend* backend = nullptr;  // owned by the window's HID controller; attach more devices here
+  std::vector<TDelivery> delivered;       // every input report the window handled, in order
   std::unique_ptr<TMainForm> form;
 };
 

@@ -1,0 +1,405 @@
+// The configuration writers as the wheel base receives them: the Base tab's defaults, each
+// control's conversion to the wire, the selected profile's slot, a Q factor that is no number,
+// the Hardware tab's Save, and configurations read from the wheel base and written back unchanged.
+
+#include <bit>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSlider>
+#include <QTabWidget>
+
+#include "WindowFixture.h"
+#include "wheelbase/fSettings.h"
+#include "wheelbase/uLittleEndian.h"
+#include "wheelbase/uWheelBase.h"
+
+using namespace brevak;
+using brevak::testkit::Payload;
+using brevak::testkit::TPacketBytes;
+using brevak::testkit::TWindowFixture;
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+template <class TRecord>
+TBytes Bytes(const TRecord& record) {
+  const auto encoded = record.Encode();
+  return TBytes(encoded.begin(), encoded.end());
+}
+TBytes Bytes(std::span<const uint8_t> span) { return TBytes(span.begin(), span.end()); }
+
+// Sets a control the way the user would leave it; false if there is no such control.
+bool SetControl(TWindowFixture& f, const QString& name, const QVariant& value) {
+  QObject* control = f.form->findChild<QObject*>(name);
+  if (auto* trackBar = qobject_cast<QSlider*>(control)) {
+    trackBar->setValue(value.toInt());
+    return trackBar->value() == value.toInt();
+  }
+  if (auto* edit = qobject_cast<QDoubleSpinBox*>(control)) {
+    edit->setValue(value.toDouble());
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->setCurrentText(value.toString());
+    return combo->currentText() == value.toString();
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    box->setChecked(value.toBool());
+    return true;
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    group->setChecked(value.toBool());
+    return true;
+  }
+  return false;
+}
+
+// The button whose click sends the write of that name.
+const char* ButtonFor(const QString& request) {
+  if (request == QLatin1String("Wheelbase") || request == QLatin1String("User effect")) return "btnApply";
+  if (request == QLatin1String("Joystick") || request == QLatin1String("Motor")) return "btnHardwareApply";
+  return "btnOK";  // "GeneralConfig", from the Preferences dialog
+}
+
+// The wire value at `offset` of a payload, read as `type`; floats as their bit pattern.
+qint64 WireValue(std::span<const uint8_t> payload, int offset, const QString& type) {
+  const auto at = static_cast<size_t>(offset);
+  if (type == QLatin1String("u8")) return le::Get<uint8_t>(payload, at);
+  if (type == QLatin1String("u16")) return le::Get<uint16_t>(payload, at);
+  if (type == QLatin1String("u32")) return le::Get<uint32_t>(payload, at);
+  if (type == QLatin1String("i32")) return le::Get<int32_t>(payload, at);
+  return std::bit_cast<uint32_t>(le::Get<float>(payload, at));
+}
+qint64 FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// The header of a write packet and its checksum (the first payload byte XOR 0x69).
+void VerifyWriteFrame(const TPacketBytes& p, uint8_t length, uint8_t slot, uint8_t type, uint8_t index) {
+  QCOMPARE(p.size(), size_t(length));
+  QCOMPARE(p[0], uint8_t(20));
+  QCOMPARE(p[1], length);
+  QCOMPARE(p[2], slot);
+  QCOMPARE(p[3], uint8_t(1));
+  QCOMPARE(p[4], type);
+  QCOMPARE(p[6], index);
+  QCOMPARE(p[7], uint8_t(length - 9));
+  QCOMPARE(p[length - 1], uint8_t(p[8] ^ 0x69));
+}
+
+// --- Configurations a wheel base may hold, each value inside its control's range.
+
+template <size_t N>
+uint16_t AnyCode(QRandomGenerator& r, const std::array<TCodeItem, N>& items) {
+  return items[r.bounded(quint32(N))].code;
+}
+bool AnyFlag(QRandomGenerator& r) { return r.bounded(2) == 1; }
+uint16_t AnyGain(QRandomGenerator& r) { return uint16_t(r.bounded(101) * 100); }
+uint16_t AnyForce(QRandomGenerator& r) { return uint16_t(r.bounded(10001)); }
+// A number with `decimals` decimals in lo..hi, as the float the program makes of its text.
+float AnyDecimal(QRandomGenerator& r, int lo, int hi, int decimals) {
+  const int scale = decimals == 4 ? 10000 : 100;
+  return float(r.bounded(qint64(lo) * scale, qint64(hi) * scale + 1) / double(scale));
+}
+
+TWheelBaseConfig AnyWheelBase(QRandomGenerator& r, int filterMax) {
+  TWheelBaseConfig c;
+  c.qFactor = AnyDecimal(r, 0, 100, 4);
+  c.peakGain = AnyDecimal(r, -100, 100, 4);
+  c.steeringAngle = uint16_t(r.bounded(180, 1081));
+  c.stopForce = AnyForce(r);
+  c.minForce = AnyForce(r);
+  for (uint16_t* filter : {&c.overAllFilter, &c.damperFilter, &c.inertiaFilter, &c.frictionFilter})
+    *filter = uint16_t(r.bounded(filterMax + 1));
+  for (uint16_t* gain : {&c.totalForceGain, &c.constantGain, &c.rampGain, &c.squareGain, &c.sineGain,
+                         &c.triangleGain, &c.sawtoothUpGain, &c.sawtoothDownGain, &c.springGain, &c.damperGain,
+                         &c.inertiaGain, &c.frictionGain})
+    *gain = AnyGain(r);
+  c.enableTelemetryFfb = AnyFlag(r);
+  c.maxForce = AnyForce(r);
+  c.reverseForce = AnyFlag(r);
+  return c;
+}
+
+TUserEffectConfig AnyUserEffect(QRandomGenerator& r) {
+  TUserEffectConfig c;
+  for (uint16_t* force : {&c.damperForce, &c.frictionForce, &c.inertiaForce, &c.springForce, &c.eOffset,
+                          &c.eGain, &c.eSaturation, &c.eCoefficent})
+    *force = AnyForce(r);
+  for (uint16_t* gain : {&c.damperGain, &c.frictionGain, &c.inertiaGain, &c.springGain}) *gain = AnyGain(r);
+  c.enableDamper = AnyFlag(r);
+  c.enableInertia = AnyFlag(r);
+  c.enableFriction = AnyFlag(r);
+  c.enableSpring = AnyFlag(r);
+  return c;
+}
+
+TJoystickConfig AnyJoystick(QRandomGenerator& r) {
+  TJoystickConfig c;
+  for (int32_t* limit : {&c.xAxisMin, &c.xAxisMax, &c.yAxisMin, &c.yAxisMax, &c.zAxisMin, &c.zAxisMax,
+                         &c.rxAxisMin, &c.rxAxisMax, &c.ryAxisMin, &c.ryAxisMax, &c.rzAxisMin, &c.rzAxisMax})
+    *limit = static_cast<int32_t>(r.generate());
+  return c;
+}
+
+TMotorConfig AnyMotor(QRandomGenerator& r) {
+  TMotorConfig c;
+  c.pwmMode = uint8_t(r.bounded(4));
+  c.pwmFreq = AnyCode(r, PwmFreqItems);
+  c.absEncoder = AnyFlag(r);
+  c.zIndex = AnyFlag(r);
+  c.reverseEncoder = AnyFlag(r);
+  c.PPR = r.generate();
+  c.pidMode = uint8_t(r.bounded(2));
+  c.ctrlDirection = uint8_t(r.bounded(2));
+  c.Kp = AnyDecimal(r, -10000, 10000, 2);
+  c.Ki = AnyDecimal(r, -10000, 10000, 2);
+  c.Kd = AnyDecimal(r, -10000, 10000, 2);
+  c.sampleTime = r.generate();
+  c.ffbFreq = AnyCode(r, FfbFreqItems);
+  return c;
+}
+
+bool Acknowledged(TWindowFixture& f, std::initializer_list<int> ids) {
+  for (const int id : ids)
+    if (f.form->RequestQ().Value(QString::number(id)) != QLatin1String("0")) return false;
+  return true;
+}
+
+}  // namespace
+
+class WritersTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void baseTabDefaultsGoOutAsTheyStand() {
+    // The wheel base's replies at connection are lost, so the controls keep the form's defaults.
+    TWindowFixture f(TWindowFixture::Devices(false, true));
+    f.wheel->DropNextReplies(4);
+    f.wheel->Plug();
+    QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("LoadTelemetry")));
+    f.wheel->ClearReceived();
+
+    f.Control<QPushButton>("btnApply")->click();
+
+    QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect"}));
+    const TPacketBytes wheelBase = f.LastWheelPacket(QStringLiteral("Wheelbase"));
+    VerifyWriteFrame(wheelBase, 59, 6, 3, 0);
+    const TWheelBaseConfig c = TWheelBaseConfig::Decode(Payload(wheelBase));
+    QCOMPARE(c.steeringAngle, uint16_t(900));
+    QCOMPARE(c.stopForce, uint16_t(1500));
+    QCOMPARE(c.minForce, uint16_t(0));
+    QCOMPARE(c.overAllFilter, uint16_t(0));
+    QCOMPARE(c.damperFilter, uint16_t(200));
+    QCOMPARE(c.inertiaFilter, uint16_t(200));
+    QCOMPARE(c.frictionFilter, uint16_t(200));
+    QCOMPARE(c.totalForceGain, uint16_t(3000));
+    for (const uint16_t gain : {c.constantGain, c.rampGain, c.squareGain, c.sineGain, c.triangleGain,
+                                c.sawtoothUpGain, c.sawtoothDownGain, c.springGain, c.damperGain,
+                                c.inertiaGain, c.frictionGain})
+      QCOMPARE(gain, uint16_t(10000));
+    QCOMPARE(c.maxForce, uint16_t(10000));
+    QCOMPARE(c.enableTelemetryFfb, false);
+    QCOMPARE(c.reverseForce, false);
+    QCOMPARE(FloatBits(c.qFactor), FloatBits(0.7071f));
+    QCOMPARE(FloatBits(c.peakGain), FloatBits(0.0f));
+    QCOMPARE(Bytes(Payload(wheelBase)), Bytes(c));  // nothing else in the record
+
+    const TPacketBytes userEffect = f.LastWheelPacket(QStringLiteral("User effect"));
+    VerifyWriteFrame(userEffect, 37, 6, 5, 3);
+    TUserEffectConfig u;
+    u.damperForce = u.frictionForce = u.inertiaForce = u.springForce = 10000;
+    u.damperGain = u.frictionGain = u.inertiaGain = u.springGain = 10000;
+    u.eGain = u.eSaturation = u.eCoefficent = 10000;
+    u.enableDamper = u.enableInertia = u.enableFriction = u.enableSpring = true;
+    QCOMPARE(Bytes(Payload(userEffect)), Bytes(u));
+  }
+
+  void controlToWire_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<qint64>("wire");
+    // Base tab: forces raw, gains x100, the Q factor and peak gain as the floats of their text.
+    QTest::newRow("overall gain x100") << "sOverall" << QVariant(57) << "Wheelbase" << 22 << "u16" << qint64(5700);
+    QTest::newRow("sawtooth down gain") << "sSawtoothDownGain" << QVariant(57) << "Wheelbase" << 36 << "u16" << qint64(5700);
+    QTest::newRow("friction gain") << "sFrictionGain" << QVariant(1) << "Wheelbase" << 44 << "u16" << qint64(100);
+    QTest::newRow("steering angle") << "sMaxAngle" << QVariant(540) << "Wheelbase" << 8 << "u16" << qint64(540);
+    QTest::newRow("stop force raw") << "sStopForce" << QVariant(57) << "Wheelbase" << 10 << "u16" << qint64(57);
+    QTest::newRow("damper filter") << "sDamperFilter" << QVariant(333) << "Wheelbase" << 16 << "u16" << qint64(333);
+    QTest::newRow("max force at odd offset") << "sMaxForce" << QVariant(0x1234) << "Wheelbase" << 47 << "u16" << qint64(0x1234);
+    QTest::newRow("reverse force") << "chkReverseForce" << QVariant(true) << "Wheelbase" << 49 << "u8" << qint64(1);
+    QTest::newRow("q factor") << "edtQFactor" << QVariant(1.2345) << "Wheelbase" << 0 << "f32" << FloatBits(1.2345f);
+    QTest::newRow("peak gain") << "edtPeakGain" << QVariant(-3.5) << "Wheelbase" << 4 << "f32" << FloatBits(-3.5f);
+    // User effects: forces raw, gains x100, the group boxes' check boxes as flags.
+    QTest::newRow("user force raw") << "userDamperForce" << QVariant(57) << "User effect" << 0 << "u16" << qint64(57);
+    QTest::newRow("user gain x100") << "userSpringGain" << QVariant(57) << "User effect" << 14 << "u16" << qint64(5700);
+    QTest::newRow("effect coefficient") << "userEffectCoefficient" << QVariant(4321) << "User effect" << 22 << "u16" << qint64(4321);
+    QTest::newRow("inertia off") << "GroupUserInertia" << QVariant(false) << "User effect" << 25 << "u8" << qint64(0);
+    // Hardware tab: integers truncated, floats the nearest single, combos through their tables.
+    QTest::newRow("sample time truncated") << "edtSampleTime" << QVariant(2.9) << "Motor" << 24 << "u32" << qint64(2);
+    QTest::newRow("kd nearest float") << "edtKd" << QVariant(0.1) << "Motor" << 20 << "f32" << FloatBits(0.1f);
+    QTest::newRow("kp") << "edtKp" << QVariant(-12.34) << "Motor" << 12 << "f32" << FloatBits(-12.34f);
+    QTest::newRow("ppr") << "PPR" << QVariant(4096.0) << "Motor" << 6 << "u32" << qint64(4096);
+    QTest::newRow("pwm mode None") << "pwmMode" << QVariant("None") << "Motor" << 0 << "u8" << qint64(0);
+    QTest::newRow("pwm mode 0..50..100") << "pwmMode" << QVariant("PWM 0..50..100") << "Motor" << 0 << "u8" << qint64(3);
+    QTest::newRow("pwm 250 Hz") << "pwmFreq" << QVariant("250 Hz") << "Motor" << 1 << "u16" << qint64(250);
+    QTest::newRow("pwm 3.36 kHz") << "pwmFreq" << QVariant("3.36 kHz") << "Motor" << 1 << "u16" << qint64(3360);
+    QTest::newRow("ffb 1 kHz") << "comboFFBFreq" << QVariant("1 kHz") << "Motor" << 28 << "u16" << qint64(1000);
+    QTest::newRow("ffb 4 kHz") << "comboFFBFreq" << QVariant("4 kHz") << "Motor" << 28 << "u16" << qint64(4000);
+    QTest::newRow("pid manual") << "PIDMode" << QVariant("Manual") << "Motor" << 10 << "u8" << qint64(1);
+    QTest::newRow("direction direct") << "controllerDirection" << QVariant("Direct") << "Motor" << 11 << "u8" << qint64(0);
+    QTest::newRow("absolute encoder") << "chkAbsEncoder" << QVariant(true) << "Motor" << 3 << "u8" << qint64(1);
+    QTest::newRow("no z index") << "chkUseZ" << QVariant(false) << "Motor" << 4 << "u8" << qint64(0);
+    QTest::newRow("x min") << "xAxisMin" << QVariant(-123456.0) << "Joystick" << 0 << "i32" << qint64(-123456);
+    QTest::newRow("rz max") << "rzAxisMax" << QVariant(2147483647.0) << "Joystick" << 44 << "i32" << qint64(2147483647);
+    // Preferences dialog.
+    QTest::newRow("force multiplier") << "forceMultiplier" << QVariant(2.5) << "GeneralConfig" << 0 << "f32" << FloatBits(2.5f);
+    QTest::newRow("position fix") << "chkEnableEncoderPosFix" << QVariant(true) << "GeneralConfig" << 4 << "u8" << qint64(1);
+    QTest::newRow("debug mode") << "chkEnableDebug" << QVariant(true) << "GeneralConfig" << 5 << "u8" << qint64(1);
+  }
+  void controlToWire() {
+    QFETCH(QString, control);
+    QFETCH(QVariant, value);
+    QFETCH(QString, request);
+    QFETCH(int, offset);
+    QFETCH(QString, type);
+    QFETCH(qint64, wire);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    QVERIFY(SetControl(f, control, value));
+    f.wheel->ClearReceived();
+
+    f.Control<QPushButton>(ButtonFor(request))->click();
+
+    const TPacketBytes packet = f.LastWheelPacket(request);
+    QVERIFY2(!packet.empty(), qPrintable(f.WheelRequests().join(',')));
+    QCOMPARE(WireValue(Payload(packet), offset, type), wire);
+  }
+
+  void everyWriterUsesTheSelectedProfilesSlot() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    f.Control<QComboBox>("cProfiles")->setCurrentText(QStringLiteral("Profile 3"));
+    f.wheel->ClearReceived();
+
+    f.Control<QPushButton>("btnApply")->click();
+    f.Control<QPushButton>("btnHardwareApply")->click();
+    f.form->FormSettings().SendGeneralConfig();
+
+    QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect", "Joystick", "Motor", "GeneralConfig"}));
+    const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.wheel);
+    VerifyWriteFrame(packets[0], 59, 8, 3, 0);
+    VerifyWriteFrame(packets[1], 37, 8, 5, 3);
+    VerifyWriteFrame(packets[2], 57, 8, 1, 1);
+    VerifyWriteFrame(packets[3], 39, 8, 2, 2);
+    VerifyWriteFrame(packets[4], 15, 8, 0, 5);
+  }
+
+  void numberTheLocaleCantReadStopsTheWholeAction_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("q factor, Apply") << "edtQFactor" << "Q Factor" << "btnApply";
+    QTest::newRow("peak gain, Apply") << "edtPeakGain" << "Peak Gain" << "btnApply";
+    QTest::newRow("q factor, profile Save") << "edtQFactor" << "Q Factor" << "btnSaveProfile";
+  }
+  void numberTheLocaleCantReadStopsTheWholeAction() {
+    QFETCH(QString, edit);
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    QLocale::setDefault(QLocale::c());
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(2);
+    auto* spinEdit = f.form->findChild<QDoubleSpinBox*>(edit);
+    spinEdit->setLocale(QLocale(QLocale::German));  // shows a decimal comma the user's locale can't read
+    const QString text = spinEdit->text();
+    QVERIFY(text.contains(QLatin1Char(',')));
+    f.wheel->ClearReceived();
+    f.messages.clear();
+
+    f.Control<QPushButton>(qPrintable(button))->click();
+
+    QCOMPARE(f.WheelRequests(), QStringList());
+    QCOMPARE(f.messages.size(), size_t(1));
+    QCOMPARE(f.messages[0].kind, TMessageKind::Error);
+    QVERIFY2(f.messages[0].text.contains(field) && f.messages[0].text.contains(text), qPrintable(f.messages[0].text));
+    QVERIFY(!f.ReadFile(QStringLiteral("brevak.ini")).contains("ActiveProfile=2"));  // Save stopped too
+  }
+
+  void hardwareSaveWritesSavesAndRestarts() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(3);
+    f.Control<QDoubleSpinBox>("PPR")->setValue(2048);
+    f.wheel->ClearReceived();
+
+    f.Control<QPushButton>("btnHardwareSave")->click();
+
+    QCOMPARE(f.WheelRequests(), QStringList({"Joystick", "Motor", "Save-11", "Restart"}));
+    const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.wheel);
+    VerifyWriteFrame(packets[0], 57, 9, 1, 1);
+    VerifyWriteFrame(packets[1], 39, 9, 2, 2);
+    QCOMPARE(packets[2], TPacketBytes({20, 9, 11, 3, 0, 254, 255, 0, 0}));
+    const TPacketBytes& restart = packets[3];
+    QCOMPARE(restart.size(), size_t(9));
+    QCOMPARE(TPacketBytes(restart.begin(), restart.begin() + 4), TPacketBytes({20, 9, 9, 255}));
+    QCOMPARE(restart[7], uint8_t(0));
+    QCOMPARE(restart[8], uint8_t(0));
+    // What the wheel base keeps across its restart is what was just written.
+    QCOMPARE(f.wheel->Object(ObjectType::MotorConfig, 6, EmulatedWheelBase::TCopy::Saved), Bytes(Payload(packets[1])));
+    QCOMPARE(TMotorConfig::Decode(Payload(packets[1])).PPR, 2048u);
+  }
+
+  void whatTheWheelBaseReportsGoesBackUnchanged_data() {
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {1u, 2u, 3u, 4u, 5u}) QTest::addRow("seed %u", seed) << seed;
+  }
+  void whatTheWheelBaseReportsGoesBackUnchanged() {
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    auto* pages = f.Control<QTabWidget>("PageControl");
+    for (int round = 0; round < 3; ++round) {
+      // Hardware tab: shown, it reads the joystick and motor settings.
+      const TJoystickConfig joystick = AnyJoystick(random);
+      const TMotorConfig motor = AnyMotor(random);
+      f.wheel->SetObject(ObjectType::JoystickConfig, Bytes(joystick));
+      f.wheel->SetObject(ObjectType::MotorConfig, Bytes(motor));
+      pages->setCurrentWidget(f.Control<QWidget>("TabHardware"));
+      QTRY_VERIFY(Acknowledged(f, {225, 226}));
+      f.wheel->ClearReceived();
+      f.Control<QPushButton>("btnHardwareApply")->click();
+      QCOMPARE(f.WheelRequests(), QStringList({"Joystick", "Motor"}));
+      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Joystick")))), Bytes(joystick));
+      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Motor")))), Bytes(motor));
+
+      // Base tab: shown, it reads the profile's objects; the filters stay below half the FFB
+      // frequency the connection monitor takes from the Hardware tab.
+      const int filterMax = motor.ffbFreq / 2;
+      const TWheelBaseConfig wheelBase = AnyWheelBase(random, filterMax);
+      const TUserEffectConfig userEffect = AnyUserEffect(random);
+      f.wheel->SetObject(ObjectType::WheelBaseConfig, Bytes(wheelBase), 6);
+      f.wheel->SetObject(ObjectType::UserEffectConfig, Bytes(userEffect), 6);
+      pages->setCurrentWidget(f.Control<QWidget>("TabBase"));
+      f.form->DevMonTimer();
+      QCOMPARE(f.Control<QSlider>("sDamperFilter")->maximum(), filterMax);
+      QTRY_VERIFY(Acknowledged(f, {227, 228, 229}));
+      f.wheel->ClearReceived();
+      f.Control<QPushButton>("btnApply")->click();
+      QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect"}));
+      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase")))), Bytes(wheelBase));
+      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("User effect")))), Bytes(userEffect));
+    }
+  }
+};
+
+QTEST_MAIN(WritersTest)
+#include "WritersTest.moc"
