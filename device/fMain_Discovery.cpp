@@ -39,6 +39,15 @@ bool IsCommandInterface(const THidDevice& dev) {
   return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
 }
 
+// Takes the device at `idx` into `current`. A device that `current` already holds stays checked
+// out: the requests it was sent a moment ago are answered on that connection, and checking it in
+// and out again would drop the replies still on their way.
+bool TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx) {
+  if (current == hidDev) return true;
+  if (current) hidCtl.CheckIn(current);
+  return hidCtl.CheckOutByIndex(current, idx);
+}
+
 QString HexBytes(const QByteArray& data) {
   QString text;
   text.reserve(data.size() * 3);
@@ -64,8 +73,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
   if (IsWheelBase(*hidDev)) {
     if (IsCommandInterface(*hidDev)) {
       try {
-        if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
-        if (FHIDCtl->CheckOutByIndex(FCurrentWheelBase, idx)) {
+        if (TakeIntoUse(*FHIDCtl, FCurrentWheelBase, hidDev, idx)) {
           SetSysLog(QStringLiteral("Wheel found and connected."));
           RequestFirmware();
           if (FStartup) {
@@ -83,16 +91,13 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
       } catch (const std::exception& e) {
         SetSysLog(QString::fromUtf8(e.what()));
       }
-    } else if (FDataDevice != hidDev) {
-      // The second interface only reports; it stays checked out while it is plugged in, so that
-      // it keeps delivering, instead of being taken again on every enumeration.
-      if (FDataDevice) FHIDCtl->CheckIn(FDataDevice);
-      FHIDCtl->CheckOutByIndex(FDataDevice, idx);
+    } else {
+      // The second interface only reports; nothing is ever sent to it.
+      TakeIntoUse(*FHIDCtl, FDataDevice, hidDev, idx);
     }
   } else if (IsShifter(*hidDev)) {
     try {
-      if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
-      if (FHIDCtl->CheckOutByIndex(FCurrentShifter, idx)) {
+      if (TakeIntoUse(*FHIDCtl, FCurrentShifter, hidDev, idx)) {
         SetSysLog(QStringLiteral("Shifter found and connected."));
         FStatusPanels->SetText(ShifterLight, Connected);
         if (FProfileLoading.Value(QStringLiteral("LoadShifter")) != QLatin1String("1")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,6 +36,7 @@ std::vector<THidDeviceInfo> DeduplicatedByPath(std::vector<THidDeviceInfo> list)
 struct THidDevice::TOpen {
   std::unique_ptr<IHidConnection> connection;
   uint64_t generation = 0;  // tells this check-out apart from every earlier one
+  std::atomic<bool> failed = false;  // set by the reader when a read failed: the connection is dead
   std::jthread reader;
 };
 
@@ -72,12 +74,12 @@ struct THidController::TImpl {
   void Watch(std::stop_token stop);
   void ProbeAccess(std::vector<THidDeviceInfo>& list, const std::optional<std::vector<THidDeviceInfo>>& last);
   void AskRescan();
-  void ApplyList(std::vector<THidDeviceInfo> list);
+  void ReaderFailed();
+  void ApplyList(std::vector<THidDeviceInfo> list, bool changed);
   void Settle();
   void Deliver(uint64_t generation, quint8 reportId, const QByteArray& data);
   void StartReader(THidDevice& device);
-  static void ReadReports(std::stop_token stop, IHidConnection& connection, THidController* owner,
-                          uint64_t generation);
+  static void ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open);
   THidDevice* FindCheckedOut(uint64_t generation) const;
   bool Owns(const THidDevice* device) const;
 
@@ -88,11 +90,15 @@ struct THidController::TImpl {
   std::mutex FWakeLock;
   std::condition_variable_any FWake;
   bool FRescanAsked = false;
+  // A reader failed since the last scan: its device may have been unplugged and plugged in again
+  // between two scans, which leaves the list as it was, so the next scan is applied regardless.
+  std::atomic<bool> FReaderFailed = false;
 
   std::unique_ptr<IHidBackend> FBackend;
   std::vector<std::unique_ptr<THidDevice>> FDevices;  // plugged in, in listing order
   std::vector<std::unique_ptr<THidDevice>> FGone;     // unplugged, still checked out or in an event
   std::optional<std::vector<THidDeviceInfo>> FPendingList;  // arrived while a handler ran
+  bool FPendingListChanged = false;
   int FDepth = 0;
   uint64_t FNextGeneration = 0;
   std::jthread FWatcher;
@@ -125,15 +131,22 @@ void THidController::TImpl::AskRescan() {
   FWake.notify_one();
 }
 
+void THidController::TImpl::ReaderFailed() {
+  FReaderFailed = true;
+  AskRescan();
+}
+
 void THidController::TImpl::Watch(std::stop_token stop) {
   std::optional<std::vector<THidDeviceInfo>> last;  // empty until the first scan went out
   while (!stop.stop_requested()) {
+    const bool readerFailed = FReaderFailed.exchange(false);  // taken before the scan it asks for
     auto list = DeduplicatedByPath(FBackend->EnumerateDevices());
     ProbeAccess(list, last);
-    if (!last || list != *last) {
+    const bool changed = !last || list != *last;
+    if (changed || readerFailed) {
       last = list;
       QMetaObject::invokeMethod(
-          &FOwner, [this, list = std::move(list)]() mutable { ApplyList(std::move(list)); },
+          &FOwner, [this, list = std::move(list), changed]() mutable { ApplyList(std::move(list), changed); },
           Qt::QueuedConnection);
     }
     std::unique_lock lock(FWakeLock);
@@ -160,17 +173,20 @@ void THidController::TImpl::ProbeAccess(std::vector<THidDeviceInfo>& list,
   }
 }
 
-void THidController::TImpl::ApplyList(std::vector<THidDeviceInfo> list) {
+void THidController::TImpl::ApplyList(std::vector<THidDeviceInfo> list, bool changed) {
   if (FDepth > 0) {
     FPendingList = std::move(list);
+    FPendingListChanged = FPendingListChanged || changed;
     return;
   }
   TBusy busy(*this);
 
-  // An interface whose listing changed under the same path counts as unplugged and plugged anew.
+  // An interface whose listing changed under the same path counts as unplugged and plugged anew,
+  // and so does one whose connection died: it went away and came back between two scans.
   std::vector<THidDevice*> unplugged;
   for (auto it = FDevices.begin(); it != FDevices.end();) {
-    if (std::ranges::find(list, (*it)->FInfo) != list.end()) {
+    const bool dead = (*it)->FOpen && (*it)->FOpen->failed;
+    if (!dead && std::ranges::find(list, (*it)->FInfo) != list.end()) {
       ++it;
       continue;
     }
@@ -196,7 +212,7 @@ void THidController::TImpl::ApplyList(std::vector<THidDeviceInfo> list) {
   }
   FDevices = std::move(listed);
   for (THidDevice* device : arrived) emit FOwner.OnArrival(device);
-  emit FOwner.OnDeviceChange();
+  if (changed || !unplugged.empty() || !arrived.empty()) emit FOwner.OnDeviceChange();
 }
 
 // Runs when the outermost handler has returned.
@@ -209,7 +225,7 @@ void THidController::TImpl::Settle() {
           if (!FPendingList) return;
           auto list = std::move(*FPendingList);
           FPendingList.reset();
-          ApplyList(std::move(list));
+          ApplyList(std::move(list), std::exchange(FPendingListChanged, false));
         },
         Qt::QueuedConnection);
   }
@@ -239,16 +255,22 @@ void THidController::TImpl::Deliver(uint64_t generation, quint8 reportId, const 
 
 void THidController::TImpl::StartReader(THidDevice& device) {
   THidDevice::TOpen& open = *device.FOpen;
-  open.reader = std::jthread(&TImpl::ReadReports, std::ref(*open.connection), &FOwner, open.generation);
+  open.reader = std::jthread(&TImpl::ReadReports, this, &open);
 }
 
-void THidController::TImpl::ReadReports(std::stop_token stop, IHidConnection& connection,
-                                        THidController* owner, uint64_t generation) {
+// Runs on the device's reader thread; `open` outlives it (the reader is joined first).
+void THidController::TImpl::ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open) {
+  THidController* owner = &impl->FOwner;
+  const uint64_t generation = open->generation;
   std::array<uint8_t, kReadBufferSize> buffer{};
   while (!stop.stop_requested()) {
-    const int count = connection.Read(buffer, kReadTimeoutMs);
-    // An error means the interface is gone or broken; the watcher notices the unplug.
-    if (count < 0) return;
+    const int count = open->connection->Read(buffer, kReadTimeoutMs);
+    // An error means the interface is gone or broken: the next scan raises it as unplugged.
+    if (count < 0) {
+      open->failed = true;
+      impl->ReaderFailed();
+      return;
+    }
     if (count == 0) continue;
     const auto size = std::min(static_cast<std::size_t>(count), buffer.size());
     const quint8 reportId = buffer[0];

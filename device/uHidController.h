@@ -69,7 +69,9 @@ class THidController : public QObject {
   // Starts watching the backend at once; devices already present are raised as arrivals, followed
   // by one OnDeviceChange, once the main thread's event loop runs. A change of the device list
   // that comes in while one of the controller's handlers or Enumerate is running is applied
-  // after they return, so device objects and list positions stay put during a handler.
+  // after they return, so device objects and list positions stay put during a handler. A
+  // checked-out device whose reads fail is raised as unplugged at the next scan, and arrives as a
+  // new device object if it is listed again: it went away and came back between two scans.
   explicit THidController(std::unique_ptr<IHidBackend> backend, QObject* parent = nullptr);
   ~THidController() override;  // stops every reader, then closes every interface
 

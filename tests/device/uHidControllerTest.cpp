@@ -405,13 +405,15 @@ class THidControllerTest : public QObject {
     QVERIFY(rig.Started());
     THidDevice* device = rig.CheckOut(0);
     auto line = rig.backend->Line("A");
+    rig.backend->SetDevices({});
     {
       std::lock_guard guard(line->lock);
       line->failReads = true;
     }
     line->changed.notify_all();
-    rig.backend->SetDevices({});
-    QTRY_VERIFY(rig.log.contains("change"));
+    // The failed read asks for a scan of its own; a device already gone raises nothing more.
+    QVERIFY(QTest::qWaitFor([&] { return rig.backend->ScansOfCurrentList() >= 3; }));
+    QCoreApplication::sendPostedEvents(rig.controller.get());
     QCOMPARE(rig.log, QStringList({"unplug:A:0", "change"}));
     rig.controller->CheckIn(device);
     QCOMPARE(device, nullptr);
@@ -427,6 +429,37 @@ class THidControllerTest : public QObject {
     QVERIFY(device != nullptr);
     line->Push({65, 7});
     QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
+  }
+
+  // Unplugged and plugged in again between two scans, a device lists as before, but the connection
+  // of its check-out is dead: it is raised as unplugged, and the listed one arrives anew.
+  void aDeadConnectionIsAReplug() {
+    TRig rig({Info("A"), Info("B")});
+    QVERIFY(rig.Started());
+    THidDevice* old = rig.CheckOut(0);
+    auto line = rig.backend->Line("A");
+    {
+      std::lock_guard guard(line->lock);
+      line->failReads = true;
+    }
+    line->changed.notify_all();
+    QTRY_VERIFY(rig.log.contains("change"));
+    QCOMPARE(rig.log, (QStringList{"unplug:A:0", "arrival:A", "change"}));
+    QVERIFY(!old->IsPluggedIn());
+
+    {
+      std::lock_guard guard(line->lock);
+      line->failReads = false;
+    }
+    THidDevice* replugged = rig.CheckOut(0);
+    QVERIFY(replugged != nullptr);
+    QVERIFY(replugged != old);
+    QCOMPARE(replugged->Path(), std::string("A"));
+    rig.controller->CheckIn(old);
+    line->Push({65, 7});
+    QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
+    QCOMPARE(rig.reports[0].device, replugged);
+    QCOMPARE(rig.controller->Count(), 2);
   }
 
   void writeFile_data() {

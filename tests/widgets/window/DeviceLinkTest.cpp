@@ -1,25 +1,538 @@
+// The device link of the main window against the emulated devices: connecting, the bytes of the
+// requests and their tracking, routing by tab, unplugging and plugging again, the connection
+// monitor, devices that can't be written, and an error inside the reply handling.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
+
 #include "WindowFixture.h"
-#include "device/uHidController.h"
+#include "wheelbase/uWheelBase.h"
+
 using namespace brevak;
 using brevak::testkit::TWindowFixture;
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+constexpr int CommandInterface = EmulatedWheelBase::CommandInterface;
+constexpr int DataInterface = EmulatedWheelBase::DataInterface;
+
+const TBytes FirmwareRequest = TWindowFixture::Report({20, 9, 11, 0, 0, 224, 255, 0, 0});
+const TBytes LoadJoyRequest = TWindowFixture::Report({20, 9, 11, 0, 1, 225, 1, 0, 0});
+const TBytes LoadMotorRequest = TWindowFixture::Report({20, 9, 11, 0, 2, 226, 2, 0, 0});
+TBytes AckOf(uint8_t id, uint8_t slot = 6) { return TWindowFixture::Report({20, 9, slot, 0x90, 0x90, id, 0x90, 0, 0}); }
+
+// A reply as the wheel base's command interface sends it.
+TBytes CommandReply(uint8_t type, uint8_t id, const TBytes& payload) {
+  TBytes report = {ReplyReportId, type, id};
+  report.insert(report.end(), payload.begin(), payload.end());
+  return report;
+}
+
+qsizetype Count(const std::vector<TBytes>& reports, const TBytes& report) {
+  return std::count(reports.begin(), reports.end(), report);
+}
+
+QVariant Property(TWindowFixture& f, const QString& control, const char* property) {
+  QObject* object = f.form->findChild<QObject*>(control);
+  return object ? object->property(property) : QVariant();
+}
+
+struct TShown {
+  const char* control;
+  const char* property;
+  QVariant value;
+};
+
+// What the Hardware tab shows for a joystick and a motor configuration.
+std::vector<TShown> HardwareTab(const TJoystickConfig& j, const TMotorConfig& m) {
+  return {
+      {"xAxisMin", "value", double(j.xAxisMin)},   {"xAxisMax", "value", double(j.xAxisMax)},
+      {"yAxisMin", "value", double(j.yAxisMin)},   {"yAxisMax", "value", double(j.yAxisMax)},
+      {"zAxisMin", "value", double(j.zAxisMin)},   {"zAxisMax", "value", double(j.zAxisMax)},
+      {"rxAxisMin", "value", double(j.rxAxisMin)}, {"rxAxisMax", "value", double(j.rxAxisMax)},
+      {"ryAxisMin", "value", double(j.ryAxisMin)}, {"ryAxisMax", "value", double(j.ryAxisMax)},
+      {"rzAxisMin", "value", double(j.rzAxisMin)}, {"rzAxisMax", "value", double(j.rzAxisMax)},
+      {"pwmMode", "currentIndex", int(m.pwmMode)}, {"pwmFreq", "currentIndex", PwmFreqToIndex(m.pwmFreq)},
+      {"chkAbsEncoder", "checked", m.absEncoder},  {"chkUseZ", "checked", m.zIndex},
+      {"chkReverseEncoder", "checked", m.reverseEncoder},
+      {"PPR", "value", double(m.PPR)},
+      {"PIDMode", "currentIndex", int(m.pidMode)}, {"controllerDirection", "currentIndex", int(m.ctrlDirection)},
+      {"edtKp", "value", double(m.Kp)},            {"edtKi", "value", double(m.Ki)},
+      {"edtKd", "value", double(m.Kd)},            {"edtSampleTime", "value", double(m.sampleTime)},
+      {"comboFFBFreq", "currentIndex", FfbFreqToIndex(m.ffbFreq)},
+  };
+}
+
+const QStringList ShifterControls = {"btnShifterCalibrate", "btnShifterSave", "comboDebugStat",
+                                     "btnFactoryReset",     "comboInversionMode", "ShifterType"};
+bool ShifterControlsEnabled(TWindowFixture& f, bool enabled) {
+  for (const QString& name : ShifterControls)
+    if (f.form->findChild<QWidget*>(name)->isEnabled() != enabled) return false;
+  return true;
+}
+
+}  // namespace
+
 class DeviceLinkTest : public QObject {
   Q_OBJECT
  private slots:
-  void explore() {
+  void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+  void plugInConnectsAndReadsTheFirmware() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.wheel->Plug();
+    QVERIFY(f.Settle());
+
+    const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
+    QCOMPARE(sent.front(), FirmwareRequest);
+    // Every enumeration of the plug-in asks again; the first answer is taken and acknowledged,
+    // the later ones are dropped.
+    const qsizetype connections = f.LogMessages().count(QStringLiteral("Wheel found and connected."));
+    QVERIFY(connections >= 2);
+    QCOMPARE(Count(sent, FirmwareRequest), connections);
+    QVERIFY(f.Logged(QStringLiteral("[Firmware]Data successfully sent (9) bytes")));
+    QCOMPARE(f.Panel(9), QStringLiteral("1.0.12.0"));
+    QCOMPARE(f.LogMessages().count(QStringLiteral("FW Version: 1.0.12.0")), 1);
+    QCOMPARE(Count(sent, AckOf(224)), 1);
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("224")), QStringLiteral("0"));
+    QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
+    QVERIFY(f.form->CurrentWheelBase());
+    QVERIFY(f.form->DataDevice());
+  }
+
+  // The profile load that the first connection starts is answered while the later enumerations of
+  // the same plug-in run: its replies must not be lost on the way.
+  void firstConnectionLoadsTheStoredProfile() {
+    TWheelBaseConfig profile = TWheelBaseConfig::Decode(TBytes(TWheelBaseConfig::Size));
+    profile.steeringAngle = 720;
+    profile.stopForce = 1234;
+    TWindowFixture f(TWindowFixture::NoDevices("[Profiles]\r\nActiveProfile=2\r\n"));
+    f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(profile), 8);
+    f.wheel->Plug();
+    QVERIFY(f.Settle());
+    // The first pass loads "Profile 3" instead of reading the joystick and motor settings.
+    const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
+    QVERIFY(sent.size() > 6);
+    QCOMPARE(std::vector<TBytes>(sent.begin(), sent.begin() + 6),
+             (std::vector<TBytes>{FirmwareRequest, TWindowFixture::Report({20, 9, 8, 2, 0, 254, 255, 0, 0}),
+                                  TWindowFixture::Report({20, 9, 8, 0, 3, 227, 0, 0, 0}),
+                                  TWindowFixture::Report({20, 9, 8, 0, 5, 228, 3, 0, 0}),
+                                  TWindowFixture::Report({20, 9, 8, 0, 4, 229, 4, 0, 0}), FirmwareRequest}));
+    QTRY_COMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
+    QCOMPARE(f.Control<QComboBox>("cProfiles")->currentIndex(), 2);
+    QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 720);
+    QCOMPARE(f.Control<QSlider>("sStopForce")->value(), 1234);
+    const std::vector<uint8_t> acks = f.wheel->AcknowledgedIds();
+    for (const uint8_t id : {227, 228, 229}) QCOMPARE(std::count(acks.begin(), acks.end(), id), 1);
+  }
+
+  void requests_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("tracked");
+    const auto packet = [](std::initializer_list<uint8_t> bytes) {
+      return QByteArray(reinterpret_cast<const char*>(std::data(bytes)), qsizetype(bytes.size()));
+    };
+    QTest::newRow("Firmware") << "Firmware" << packet({20, 9, 11, 0, 0, 224, 255, 0, 0})
+                              << "[Firmware]Data successfully sent (9) bytes" << "224" << "1";
+    QTest::newRow("LoadJoy") << "LoadJoy" << packet({20, 9, 11, 0, 1, 225, 1, 0, 0})
+                             << "[LoadJoy]Data successfully sent (9) bytes" << "225" << "1";
+    QTest::newRow("LoadMotor") << "LoadMotor" << packet({20, 9, 11, 0, 2, 226, 2, 0, 0})
+                               << "[LoadMotor]Data successfully sent (9) bytes" << "226" << "1";
+    QTest::newRow("Load-8") << "Load-8" << packet({20, 9, 8, 2, 0, 254, 255, 0, 0})
+                            << "[Load-8]Data successfully sent (9) bytes" << "254" << "1";
+    QTest::newRow("Save-11") << "Save-11" << packet({20, 9, 11, 3, 0, 254, 255, 0, 0})
+                             << "[Save-11]Data successfully sent (9) bytes" << "254" << "1";
+    // The acknowledgement carries the selected profile's slot ("Profile 3" here).
+    QTest::newRow("Ack") << "Ack" << packet({20, 9, 8, 0x90, 0x90, 224, 0x90, 0, 0})
+                         << "[Ack]Data successfully sent (9) bytes" << "224" << "0";
+  }
+  void requests() {
+    QFETCH(QString, request);
+    QFETCH(QByteArray, packet);
+    QFETCH(QString, status);
+    QFETCH(QString, id);
+    QFETCH(QString, tracked);
     TWindowFixture f;
-    QTest::qWait(1500);
-    for (auto& r : f.wheel->Received()) {
-      QString s; for (int i = 0; i < 10; ++i) s += QString::number(r.bytes[i]) + ",";
-      qDebug() << r.interfaceNumber << r.bytes.size() << s;
+    QVERIFY(f.Settle());
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(2);
+    f.Show("TabShifter");  // the wheel base's answers are dropped there: the marks stay as sent
+    f.wheel->ClearReceived();
+    THidDevice* wheel = f.form->CurrentWheelBase();
+    if (request == QLatin1String("Firmware")) f.form->RequestFirmware();
+    if (request == QLatin1String("LoadJoy")) f.form->RequestJoystickConfig();
+    if (request == QLatin1String("LoadMotor")) f.form->RequestMotorConfig();
+    if (request == QLatin1String("Load-8")) f.form->Load(wheel, 8);
+    if (request == QLatin1String("Save-11")) f.form->Save(wheel, 11);
+    if (request == QLatin1String("Ack")) f.form->SendAck(wheel, 224);
+
+    QCOMPARE(f.Status(), status);
+    QCOMPARE(f.form->RequestQ().Value(id), tracked);
+    TBytes report(64, 0);
+    std::copy(packet.begin(), packet.end(), report.begin());
+    QCOMPARE(TWindowFixture::Sent(*f.wheel), std::vector<TBytes>{report});
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    QCOMPARE(f.form->RequestQ().Value(id), tracked);
+    QVERIFY(f.wheel->AcknowledgedIds().size() == (request == QLatin1String("Ack") ? 1u : 0u));
+  }
+
+  // Shown, the Hardware tab asks for the joystick and motor settings, every time, and shows them.
+  void hardwareTabShowsTheWheelBaseSettings() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    const TJoystickConfig joysticks[] = {
+        {-12345, 23456, -3, 4, 5, 600000, -7, 8, 9, 10, -2147483647 - 1, 2147483647},
+        {-1, 1, -100, 100, 0, 65536, -65536, 0, 1, 2, 3, 4},
+    };
+    TMotorConfig motors[2] = {};
+    motors[0] = {3, 4200, true, false, true, 4096, 1, 0, 1.5f, 0.25f, 2.75f, 7, 4000};
+    motors[1] = {2, 250, false, true, false, 100000, 0, 1, -4.5f, 12.5f, 0.5f, 20, 1000};
+    for (int round = 0; round < 2; ++round) {
+      f.wheel->SetObject(ObjectType::JoystickConfig, TWindowFixture::Encoded(joysticks[round]));
+      f.wheel->SetObject(ObjectType::MotorConfig, TWindowFixture::Encoded(motors[round]));
+      f.Show("TabDebug");
+      f.wheel->ClearReceived();
+      f.Show("TabHardware");
+      QCOMPARE(TWindowFixture::Sent(*f.wheel), (std::vector<TBytes>{LoadJoyRequest, LoadMotorRequest}));
+      QVERIFY(f.Sync(*f.wheel, CommandInterface));
+      QCOMPARE(f.wheel->AcknowledgedIds(), (std::vector<uint8_t>{225, 226}));
+      for (const TShown& shown : HardwareTab(joysticks[round], motors[round]))
+        QVERIFY2(Property(f, shown.control, shown.property) == shown.value,
+                 qPrintable(QStringLiteral("round %1: %2 is %3, not %4")
+                                .arg(round)
+                                .arg(shown.control, Property(f, shown.control, shown.property).toString(),
+                                     shown.value.toString())));
     }
-    for (auto& r : f.shifter->Received()) {
-      QString s; for (int i = 0; i < 10; ++i) s += QString::number(r.bytes[i]) + ",";
-      qDebug() << "shifter" << r.bytes.size() << s;
+  }
+
+  void wheelBaseReportsRoutedByTab_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("handled");
+    QTest::newRow("Base") << "TabBase" << true;
+    QTest::newRow("Hardware") << "TabHardware" << true;
+    QTest::newRow("Debug") << "TabDebug" << true;
+    QTest::newRow("Shifter") << "TabShifter" << false;
+  }
+  void wheelBaseReportsRoutedByTab() {
+    QFETCH(QString, tab);
+    QFETCH(bool, handled);
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.Show(qPrintable(tab));
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));  // the tab's own requests are answered
+    f.MarkPending(225);
+    f.wheel->ClearReceived();
+    TJoystickConfig joystick{};
+    joystick.xAxisMin = -4321;
+    const TBytes reply = CommandReply(ObjectType::JoystickConfig, 225, TWindowFixture::Encoded(joystick));
+    f.wheel->InjectInputReport(CommandInterface, reply);
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+
+    QCOMPARE(f.Control<QDoubleSpinBox>("xAxisMin")->value() == -4321, handled);
+    QCOMPARE(f.wheel->AcknowledgedIds(), handled ? std::vector<uint8_t>{225} : std::vector<uint8_t>{});
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("225")), handled ? QStringLiteral("0") : QStringLiteral("1"));
+    // Every report of the command interface that is handled is logged byte by byte.
+    QString hex;
+    for (size_t i = 1; i < reply.size(); ++i) hex += QString::asprintf("%.2x ", reply[i]);
+    QCOMPARE(f.LogMessages().contains(hex), handled);
+  }
+
+  void hexLogLinesOfTheCommandInterfaceOnly() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    const qsizetype emptyBefore = f.LogMessages().count(QString());
+    const uint8_t reply[] = {65, 0xAB, 0x01, 0xFF};
+    const uint8_t joystickWithoutData[] = {1};
+    const uint8_t secondInterface[] = {2, 0x5A, 0xAB, 0x02, 0x10};
+    f.wheel->InjectInputReport(CommandInterface, reply);
+    f.wheel->InjectInputReport(CommandInterface, joystickWithoutData);
+    f.wheel->InjectInputReport(DataInterface, secondInterface);
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    QVERIFY(f.Sync(*f.wheel, DataInterface));
+    const QStringList log = f.LogMessages();
+    QVERIFY(log.contains(QStringLiteral("ab 01 ff ")));
+    QCOMPARE(log.count(QString()), emptyBefore + 1);  // the report without data bytes
+    QVERIFY(!log.contains(QStringLiteral("5a ab 02 10 ")));
+    QVERIFY(!log.contains(QStringLiteral("ab 02 10 ")));
+  }
+
+  void shifterReportsOnlyWhileTheShifterTabShows() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    auto* version = f.Control<QLabel>("shifterFWVersion");
+    const QString before = version->text();
+    uint8_t fourth = 0;
+    for (const char* tab : {"TabHardware", "TabDebug", "TabBase", "TabShifter"}) {
+      f.Show(tab);
+      QVERIFY(f.Sync(*f.shifter, EmulatedShifter::Interface));
+      const uint8_t report[] = {ReplyReportId, ShifterReportKind::FirmwareVersion, 241, 9, 8, 7, ++fourth};
+      f.shifter->InjectInputReport(EmulatedShifter::Interface, report);
+      QVERIFY(f.Sync(*f.shifter, EmulatedShifter::Interface));
+      if (tab != QLatin1String("TabShifter")) QCOMPARE(version->text(), before);
     }
-    qDebug() << f.form->RequestQ().Lines() << f.form->ProfileLoading().Lines();
-    for (auto& l : f.LogMessages()) qDebug() << l;
+    QCOMPARE(version->text(), QStringLiteral("9.8.7.4"));
+  }
+
+  void unplugAndPlugTheWheelBaseAgain() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.wheel->Unplug();
+    QTRY_COMPARE(f.Panel(3), QStringLiteral("Disconnected"));
+    QVERIFY(f.Logged(QStringLiteral("Removal of Brevak Wheel Base")));
+    QVERIFY(!f.form->CurrentWheelBase());
+    QVERIFY(!f.form->DataDevice());
+
+    f.wheel->SetObject(ObjectType::FirmwareVersion, TBytes{1, 0, 13, 0});
+    f.wheel->ClearReceived();
+    const qsizetype connections = f.LogMessages().count(QStringLiteral("Wheel found and connected."));
+    f.wheel->Plug();
+    QVERIFY(f.Settle());
+    QVERIFY(f.LogMessages().count(QStringLiteral("Wheel found and connected.")) > connections);
+    QCOMPARE(TWindowFixture::Sent(*f.wheel).front(), FirmwareRequest);
+    QCOMPARE(f.Panel(9), QStringLiteral("1.0.13.0"));
+    QCOMPARE(f.wheel->OpenConnectionCount(CommandInterface), 1);
+    QCOMPARE(f.wheel->OpenConnectionCount(DataInterface), 1);
+  }
+
+  void unplugAndPlugTheShifterAgain() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.shifter->Unplug();
+    QTRY_COMPARE(f.Panel(5), QStringLiteral("Disconnected"));
+    QVERIFY(f.Logged(QStringLiteral("Removal of Brevak Shifter")));
+    QVERIFY(!f.form->CurrentShifter());
+    QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
+
+    const qsizetype connections = f.LogMessages().count(QStringLiteral("Shifter found and connected."));
+    f.shifter->Plug();
+    QTRY_COMPARE(f.Panel(5), QStringLiteral("Connected"));
+    QVERIFY(f.LogMessages().count(QStringLiteral("Shifter found and connected.")) > connections);
+    QVERIFY(f.form->CurrentShifter());
+    QCOMPARE(f.shifter->OpenConnectionCount(EmulatedShifter::Interface), 1);
+  }
+
+  // Unplugged and plugged in again before the device list was looked at: the connections the
+  // window held are dead, and it must take the device into use anew.
+  void quickReplugIsTakenIntoUseAgain() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.wheel->SetObject(ObjectType::FirmwareVersion, TBytes{1, 0, 14, 0});
+    f.wheel->Unplug();
+    f.wheel->Plug();
+    QTRY_COMPARE(f.wheel->OpenConnectionCount(CommandInterface), 1);
+    QVERIFY(f.Settle());
+    QTRY_COMPARE(f.Panel(9), QStringLiteral("1.0.14.0"));
+    f.wheel->ClearReceived();
+    f.form->RequestFirmware();
+    QCOMPARE(f.Status(), QStringLiteral("[Firmware]Data successfully sent (9) bytes"));
+    QCOMPARE(TWindowFixture::Sent(*f.wheel), std::vector<TBytes>{FirmwareRequest});
+  }
+
+  void unrelatedDeviceUnplugEnumeratesAgain() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    auto mouse = std::make_shared<EmulatedGenericDevice>(0x046D, 0xC077, QStringLiteral("USB Optical Mouse"));
+    f.wheel->ClearReceived();
+    f.backend->Attach(mouse);
+    QTRY_VERIFY(Count(TWindowFixture::Sent(*f.wheel), FirmwareRequest) > 0);
+    QVERIFY(f.Settle());
+    THidDevice* const wheel = f.form->CurrentWheelBase();
+    THidDevice* const data = f.form->DataDevice();
+
+    f.wheel->ClearReceived();
+    mouse->Unplug();
+    QTRY_VERIFY(f.Logged(QStringLiteral("Removal of USB Optical Mouse")));
+    QTRY_VERIFY(Count(TWindowFixture::Sent(*f.wheel), LoadMotorRequest) > 0);
+    const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
+    QVERIFY(Count(sent, FirmwareRequest) > 0);
+    QVERIFY(Count(sent, LoadJoyRequest) > 0);
+    QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
+    QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
+    // The interfaces in use stay open through the enumerations: nothing on its way is lost.
+    QCOMPARE(f.form->CurrentWheelBase(), wheel);
+    QCOMPARE(f.form->DataDevice(), data);
+    QCOMPARE(f.wheel->OpenConnectionCount(CommandInterface), 1);
+    QCOMPARE(f.wheel->OpenConnectionCount(DataInterface), 1);
+    QVERIFY(f.Settle());
+  }
+
+  // The monitor's first tick shows that the timer runs it; the other cases call it at once.
+  void connectionMonitorCapsTheFiltersOnTheBaseTab() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    auto* frequency = f.Control<QComboBox>("comboFFBFreq");
+    const char* filters[] = {"sOverallFilter", "sDamperFilter", "sInertiaFilter", "sFrictionFilter"};
+    const auto capped = [&](int maximum) {
+      return std::all_of(std::begin(filters), std::end(filters),
+                         [&](const char* name) { return f.Control<QSlider>(name)->maximum() == maximum; });
+    };
+    frequency->setCurrentText(QStringLiteral("1 kHz"));
+    QTRY_VERIFY(capped(500));
+    frequency->setCurrentText(QStringLiteral("2.5 kHz"));
+    f.form->DevMonTimer();
+    QVERIFY(capped(1250));
+
+    // Away from the Base tab the filters keep their range.
+    f.Show("TabHardware");
+    frequency->setCurrentText(QStringLiteral("4 kHz"));
+    f.form->DevMonTimer();
+    QVERIFY(capped(1250));
+    f.Show("TabBase");
+    f.form->DevMonTimer();
+    QVERIFY(capped(2000));
+  }
+
+  void connectionMonitorFollowsTheShifter() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    QSignalSpy ticks(f.form->findChild<QTimer*>(QStringLiteral("DevMon")), &QTimer::timeout);
+    QTRY_VERIFY(ticks.count() >= 1);
+    QVERIFY(ShifterControlsEnabled(f, false));
+    QCOMPARE(f.Panel(5), QStringLiteral("Disconnected"));
+
+    f.shifter->Plug();
+    QTRY_COMPARE(f.Panel(5), QStringLiteral("Connected"));
+    f.form->DevMonTimer();
+    QVERIFY(ShifterControlsEnabled(f, true));
+    f.shifter->Unplug();
+    QTRY_VERIFY(!f.form->CurrentShifter());
+    f.form->DevMonTimer();
+    QVERIFY(ShifterControlsEnabled(f, false));
+    QCOMPARE(f.Panel(5), QStringLiteral("Disconnected"));
+  }
+
+  // A profile load completes inside the third acknowledgement with an Apply; an Apply that fails
+  // there is logged by the device data handler, and the reports after it are handled as before.
+  void errorWhileHandlingAReplyIsLogged() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    QTRY_COMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
+    auto* qFactor = f.Control<QDoubleSpinBox>("edtQFactor");
+    qFactor->setLocale(QLocale(QLocale::German));
+    QCOMPARE(qFactor->text(), QStringLiteral("0,7071"));
+    f.wheel->ClearReceived();
+
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    QVERIFY(f.Logged(QStringLiteral("Q Factor: '0,7071' is not a valid number")));
+    QCOMPARE(f.wheel->AcknowledgedIds(), (std::vector<uint8_t>{227, 228, 229}));
+    for (const TBytes& report : TWindowFixture::Sent(*f.wheel)) QVERIFY(report[3] != 1);  // no write went out
+    QCOMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("1"));
+
+    f.wheel->InjectInputReport(CommandInterface, CommandReply(ObjectType::FirmwareVersion, 255, {1, 2, 3, 4}));
+    QTRY_COMPARE(f.Panel(9), QStringLiteral("1.2.3.4"));
+    f.form->RequestFirmware();
+    QTRY_COMPARE(f.Panel(9), QStringLiteral("1.0.12.0"));
+  }
+
+  void requestsWithoutADevice() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    const QString status = f.Panel(0);
+    const qsizetype lines = f.LogLines().size();
+    f.form->RequestFirmware();
+    f.form->RequestJoystickConfig();
+    f.form->RequestMotorConfig();
+    f.form->Recv(nullptr, 11, 0, 255, 224, QStringLiteral("Firmware"));
+    QCOMPARE(f.Panel(0), status);
+    QCOMPARE(f.LogLines().size(), lines);
+    QVERIFY(f.form->RequestQ().Lines().isEmpty());
+
+    f.form->Load(nullptr, 6);
+    QCOMPARE(f.Status(), QStringLiteral("Failed to send data to device"));
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("254")), QStringLiteral("1"));
+    for (const char* button : {"btnApply", "btnCalibrate", "btnCenterize", "btnHardwareApply"}) {
+      f.form->SetAppStatus(QString());
+      f.Control<QPushButton>(button)->click();
+      QVERIFY2(f.Status() == QLatin1String("Failed to send data to device"), button);
+    }
+  }
+
+  void deviceThatCannotBeWritten() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.shifter->SetRefuseReadWrite(true);
+    f.shifter->Plug();
+    QTRY_VERIFY(f.Logged(QStringLiteral("Shifter found and connected.")));
+    QVERIFY(f.Logged(QStringLiteral("[LoadShifterFWVersion]Brevak Shifter is not accessible")));
+    QVERIFY(f.Logged(QStringLiteral("[LoadShifterConfig]Device not accessible")));
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("241")), QStringLiteral("1"));  // a read is marked all the same
+
+    f.form->btnFactoryResetClick();
+    QCOMPARE(f.Status(), QStringLiteral("[FactoryReset]Device not accessible"));
+    QVERIFY(f.Logged(QStringLiteral("[FactoryReset]Brevak Shifter is not accessible")));
+    QCOMPARE(f.shifter->ReceivedCount(), size_t(0));
+  }
+
+  void wheelBaseWhoseCommandInterfaceCannotBeWritten() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.wheel->SetRefuseReadWrite(true);
+    f.wheel->Plug();
+    QTRY_VERIFY(f.form->DataDevice());
+    f.form->DevMonTimer();
+    QVERIFY(!f.form->CurrentWheelBase());
+    QCOMPARE(f.Panel(3), QStringLiteral("Disconnected"));
+    QVERIFY(!f.Logged(QStringLiteral("Wheel found and connected.")));
+    QCOMPARE(f.wheel->ReceivedCount(), size_t(0));
+  }
+
+  void failedAndOversizedWrites() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.Show("TabShifter");
+    f.wheel->ClearReceived();
+
+    // A packet longer than the device's output report is not sent cut short.
+    std::array<uint8_t, 65> packet{20, 65};
+    f.form->Send(f.form->CurrentWheelBase(), packet.data(), QStringLiteral("Long"), 65);
+    QCOMPARE(f.Status(), QStringLiteral("Failed to send data to device"));
+    QCOMPARE(f.wheel->ReceivedCount(), size_t(0));
+    packet[1] = 64;
+    f.form->Send(f.form->CurrentWheelBase(), packet.data(), QStringLiteral("Full"), 64);
+    QCOMPARE(f.Status(), QStringLiteral("[Full]Data successfully sent (64) bytes"));
+    QCOMPARE(TWindowFixture::Sent(*f.wheel), std::vector<TBytes>{TBytes(packet.begin(), packet.end() - 1)});
+
+    // A write that fails is reported; the read is marked pending all the same.
+    f.wheel->SetFailWrites(true);
+    f.form->RequestFirmware();
+    QCOMPARE(f.Status(), QStringLiteral("Failed to send data to device"));
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("224")), QStringLiteral("1"));
+  }
+
+  void secondReplyWithTheSameIdIsDropped() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.wheel->SetDuplicateReplies(true);
+    const size_t from = f.delivered.size();
+    f.wheel->ClearReceived();
+    f.form->RequestJoystickConfig();
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    const auto replies = std::count_if(f.delivered.begin() + qsizetype(from), f.delivered.end(), [](const auto& d) {
+      return d.reportId == ReplyReportId && d.data.size() > 1 && uint8_t(d.data[1]) == 225;
+    });
+    QCOMPARE(replies, 2);
+    QCOMPARE(f.wheel->AcknowledgedIds(), std::vector<uint8_t>{225});
+  }
+
+  void closingDropsReportsAndUnplugs() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    QVERIFY(f.form->close());
+    f.wheel->InjectInputReport(CommandInterface, CommandReply(ObjectType::FirmwareVersion, 255, {1, 2, 3, 4}));
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    QCOMPARE(f.Panel(9), QStringLiteral("1.0.12.0"));
+    QVERIFY(!f.LogMessages().contains(QStringLiteral("00 ff 01 02 03 04 ")));
+    f.shifter->Unplug();
+    QTRY_COMPARE(f.form->HIDCtl().Count(), 2);
+    QVERIFY(!f.Logged(QStringLiteral("Removal of Brevak Shifter")));
   }
 };
+
 QTEST_MAIN(DeviceLinkTest)
 #include "DeviceLinkTest.moc"

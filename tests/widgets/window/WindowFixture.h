@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,9 +35,9 @@ inline std::vector<TPacketBytes> ReceivedPackets(const EmulatedDevice& device) {
 }
 
 // The payload of a write packet (bytes 8 .. 7 + payload length).
-inline std::span<const uint8_t> Payload(const TPacketBytes& packet) {
+inline std::vector<uint8_t> Payload(const TPacketBytes& packet) {
   if (packet.size() < 9 || size_t(packet[7]) + 9 > packet.size()) return {};
-  return std::span<const uint8_t>(packet).subspan(8, packet[7]);
+  return std::vector<uint8_t>(packet.begin() + 8, packet.begin() + 8 + packet[7]);
 }
 
 // The request a packet carries, under the name the program gives it in its status messages
@@ -181,6 +182,25 @@ class TWindowFixture {
     std::vector<std::vector<uint8_t>> reports;
     for (const TReceivedReport& r : device.Received()) reports.push_back(r.bytes);
     return reports;
+  }
+
+  // A record as it travels: its Encode() bytes.
+  template <class TRecord>
+  static std::vector<uint8_t> Encoded(const TRecord& record) {
+    const auto bytes = record.Encode();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+
+  // Shows a tab as the user would, by its objectName ("TabHardware").
+  void Show(const char* tab) {
+    form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(Control<QWidget>(tab));
+  }
+
+  // Marks `id` pending in RequestQ with a read of an object the wheel base doesn't have, so that
+  // it never answers: the test sends the reply itself.
+  static constexpr uint8_t NoSuchObject = 0x63;
+  void MarkPending(uint8_t id) {
+    form->Recv(form->CurrentWheelBase(), 11, NoSuchObject, 0, id, QStringLiteral("Pending"));
   }
 
   // Waits, running the event loop, until `done` holds; false after `timeoutMs`.
