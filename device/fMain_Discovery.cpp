@@ -75,18 +75,21 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
       try {
         if (TakeIntoUse(*FHIDCtl, FCurrentWheelBase, hidDev, idx)) {
           SetSysLog(QStringLiteral("Wheel found and connected."));
+          // The light and the end of start-up come first: a settings file that can't be written
+          // makes the profile load below raise, and that must neither leave a working wheel base
+          // shown as disconnected nor make every later enumeration load the profile again.
+          FStatusPanels->SetText(WheelBaseLight, Connected);
           RequestFirmware();
           if (FStartup) {
+            FStartup = false;
             uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
             SetSysLog(QStringLiteral("Applying profile configuration"));
             btnLoadProfileClick();
-            FStartup = false;
           } else {
             if (FProfileLoading.Value(QStringLiteral("Loading")) != QLatin1String("1")) LoadProfileConfig();
             RequestJoystickConfig();
             RequestMotorConfig();
           }
-          FStatusPanels->SetText(WheelBaseLight, Connected);
         }
       } catch (const std::exception& e) {
         SetSysLog(QString::fromUtf8(e.what()));

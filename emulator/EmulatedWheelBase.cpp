@@ -55,6 +55,7 @@ void DefaultUserEffect(std::span<uint8_t> p) {
   for (size_t offset = 0; offset <= 14; offset += 2) le::Put<uint16_t>(p, offset, 10000);  // forces, gains
   le::Put<uint16_t>(p, 16, 0);                                                             // eOffset
   for (size_t offset = 18; offset <= 22; offset += 2) le::Put<uint16_t>(p, offset, 10000);
+  for (size_t offset = 24; offset <= 27; ++offset) p[offset] = 1;  // all four user effects on
 }
 
 void DefaultJoystick(std::span<uint8_t> p) {

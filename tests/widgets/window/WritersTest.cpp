@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
-#include <QTabWidget>
 
 #include "WindowFixture.h"
 #include "wheelbase/fSettings.h"
@@ -24,15 +23,6 @@ using brevak::testkit::TPacketBytes;
 using brevak::testkit::TWindowFixture;
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
-
-template <class TRecord>
-TBytes Bytes(const TRecord& record) {
-  const auto encoded = record.Encode();
-  return TBytes(encoded.begin(), encoded.end());
-}
-TBytes Bytes(std::span<const uint8_t> span) { return TBytes(span.begin(), span.end()); }
 
 // Sets a control the way the user would leave it; false if there is no such control.
 bool SetControl(TWindowFixture& f, const QString& name, const QVariant& value) {
@@ -68,7 +58,7 @@ const char* ButtonFor(const QString& request) {
 }
 
 // The wire value at `offset` of a payload, read as `type`; floats as their bit pattern.
-qint64 WireValue(std::span<const uint8_t> payload, int offset, const QString& type) {
+qint64 WireValue(const std::vector<uint8_t>& payload, int offset, const QString& type) {
   const auto at = static_cast<size_t>(offset);
   if (type == QLatin1String("u8")) return le::Get<uint8_t>(payload, at);
   if (type == QLatin1String("u16")) return le::Get<uint16_t>(payload, at);
@@ -189,24 +179,24 @@ class WritersTest : public QObject {
     const TPacketBytes wheelBase = f.LastWheelPacket(QStringLiteral("Wheelbase"));
     VerifyWriteFrame(wheelBase, 59, 6, 3, 0);
     const TWheelBaseConfig c = TWheelBaseConfig::Decode(Payload(wheelBase));
-    QCOMPARE(c.steeringAngle, uint16_t(900));
-    QCOMPARE(c.stopForce, uint16_t(1500));
-    QCOMPARE(c.minForce, uint16_t(0));
-    QCOMPARE(c.overAllFilter, uint16_t(0));
-    QCOMPARE(c.damperFilter, uint16_t(200));
-    QCOMPARE(c.inertiaFilter, uint16_t(200));
-    QCOMPARE(c.frictionFilter, uint16_t(200));
-    QCOMPARE(c.totalForceGain, uint16_t(3000));
+    QCOMPARE(uint16_t(c.steeringAngle), uint16_t(900));
+    QCOMPARE(uint16_t(c.stopForce), uint16_t(1500));
+    QCOMPARE(uint16_t(c.minForce), uint16_t(0));
+    QCOMPARE(uint16_t(c.overAllFilter), uint16_t(0));
+    QCOMPARE(uint16_t(c.damperFilter), uint16_t(200));
+    QCOMPARE(uint16_t(c.inertiaFilter), uint16_t(200));
+    QCOMPARE(uint16_t(c.frictionFilter), uint16_t(200));
+    QCOMPARE(uint16_t(c.totalForceGain), uint16_t(3000));
     for (const uint16_t gain : {c.constantGain, c.rampGain, c.squareGain, c.sineGain, c.triangleGain,
                                 c.sawtoothUpGain, c.sawtoothDownGain, c.springGain, c.damperGain,
                                 c.inertiaGain, c.frictionGain})
       QCOMPARE(gain, uint16_t(10000));
-    QCOMPARE(c.maxForce, uint16_t(10000));
-    QCOMPARE(c.enableTelemetryFfb, false);
-    QCOMPARE(c.reverseForce, false);
+    QCOMPARE(uint16_t(c.maxForce), uint16_t(10000));
+    QCOMPARE(bool(c.enableTelemetryFfb), false);
+    QCOMPARE(bool(c.reverseForce), false);
     QCOMPARE(FloatBits(c.qFactor), FloatBits(0.7071f));
     QCOMPARE(FloatBits(c.peakGain), FloatBits(0.0f));
-    QCOMPARE(Bytes(Payload(wheelBase)), Bytes(c));  // nothing else in the record
+    QCOMPARE(Payload(wheelBase), TWindowFixture::Encoded(c));  // nothing else in the record
 
     const TPacketBytes userEffect = f.LastWheelPacket(QStringLiteral("User effect"));
     VerifyWriteFrame(userEffect, 37, 6, 5, 3);
@@ -215,7 +205,7 @@ class WritersTest : public QObject {
     u.damperGain = u.frictionGain = u.inertiaGain = u.springGain = 10000;
     u.eGain = u.eSaturation = u.eCoefficent = 10000;
     u.enableDamper = u.enableInertia = u.enableFriction = u.enableSpring = true;
-    QCOMPARE(Bytes(Payload(userEffect)), Bytes(u));
+    QCOMPARE(Payload(userEffect), TWindowFixture::Encoded(u));
   }
 
   void controlToWire_data() {
@@ -353,8 +343,8 @@ class WritersTest : public QObject {
     QCOMPARE(restart[7], uint8_t(0));
     QCOMPARE(restart[8], uint8_t(0));
     // What the wheel base keeps across its restart is what was just written.
-    QCOMPARE(f.wheel->Object(ObjectType::MotorConfig, 6, EmulatedWheelBase::TCopy::Saved), Bytes(Payload(packets[1])));
-    QCOMPARE(TMotorConfig::Decode(Payload(packets[1])).PPR, 2048u);
+    QCOMPARE(f.wheel->Object(ObjectType::MotorConfig, 6, EmulatedWheelBase::TCopy::Saved), Payload(packets[1]));
+    QCOMPARE(uint32_t(TMotorConfig::Decode(Payload(packets[1])).PPR), 2048u);
   }
 
   void whatTheWheelBaseReportsGoesBackUnchanged_data() {
@@ -366,37 +356,36 @@ class WritersTest : public QObject {
     QRandomGenerator random(seed);
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
-    auto* pages = f.Control<QTabWidget>("PageControl");
     for (int round = 0; round < 3; ++round) {
       // Hardware tab: shown, it reads the joystick and motor settings.
       const TJoystickConfig joystick = AnyJoystick(random);
       const TMotorConfig motor = AnyMotor(random);
-      f.wheel->SetObject(ObjectType::JoystickConfig, Bytes(joystick));
-      f.wheel->SetObject(ObjectType::MotorConfig, Bytes(motor));
-      pages->setCurrentWidget(f.Control<QWidget>("TabHardware"));
+      f.wheel->SetObject(ObjectType::JoystickConfig, TWindowFixture::Encoded(joystick));
+      f.wheel->SetObject(ObjectType::MotorConfig, TWindowFixture::Encoded(motor));
+      f.Show("TabHardware");
       QTRY_VERIFY(Acknowledged(f, {225, 226}));
       f.wheel->ClearReceived();
       f.Control<QPushButton>("btnHardwareApply")->click();
       QCOMPARE(f.WheelRequests(), QStringList({"Joystick", "Motor"}));
-      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Joystick")))), Bytes(joystick));
-      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Motor")))), Bytes(motor));
+      QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("Joystick"))), TWindowFixture::Encoded(joystick));
+      QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("Motor"))), TWindowFixture::Encoded(motor));
 
       // Base tab: shown, it reads the profile's objects; the filters stay below half the FFB
       // frequency the connection monitor takes from the Hardware tab.
       const int filterMax = motor.ffbFreq / 2;
       const TWheelBaseConfig wheelBase = AnyWheelBase(random, filterMax);
       const TUserEffectConfig userEffect = AnyUserEffect(random);
-      f.wheel->SetObject(ObjectType::WheelBaseConfig, Bytes(wheelBase), 6);
-      f.wheel->SetObject(ObjectType::UserEffectConfig, Bytes(userEffect), 6);
-      pages->setCurrentWidget(f.Control<QWidget>("TabBase"));
+      f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(wheelBase), 6);
+      f.wheel->SetObject(ObjectType::UserEffectConfig, TWindowFixture::Encoded(userEffect), 6);
+      f.Show("TabBase");
       f.form->DevMonTimer();
       QCOMPARE(f.Control<QSlider>("sDamperFilter")->maximum(), filterMax);
       QTRY_VERIFY(Acknowledged(f, {227, 228, 229}));
       f.wheel->ClearReceived();
       f.Control<QPushButton>("btnApply")->click();
       QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect"}));
-      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase")))), Bytes(wheelBase));
-      QCOMPARE(Bytes(Payload(f.LastWheelPacket(QStringLiteral("User effect")))), Bytes(userEffect));
+      QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase"))), TWindowFixture::Encoded(wheelBase));
+      QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("User effect"))), TWindowFixture::Encoded(userEffect));
     }
   }
 };
