@@ -297,7 +297,7 @@ void TMainForm::PageControlChange(int index) {
 }
 
 void TMainForm::TabBaseShow() {
-  if (FProfileLoading.Value(QStringLiteral("Loading")) != QLatin1String("1")) LoadProfileConfig();
+  if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
 }
 
 void TMainForm::TabHardwareShow() {

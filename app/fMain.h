@@ -44,6 +44,10 @@ class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
 
+// Keys of the profile-loading marks that more than one part of the window reads.
+inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
+inline const QString ShifterLoadingKey = QStringLiteral("LoadShifter");  // the shifter's configuration was asked for
+
 struct TMainFormOptions {
   // hidapi in the program; the emulated devices in the demo and in tests.
   std::unique_ptr<IHidBackend> hidBackend;

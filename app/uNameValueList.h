@@ -25,6 +25,11 @@ class TNameValueList {
       }
     FEntries.emplace_back(name, value);
   }
+  // The values are marks: "1" set (a request pending, a load in progress), "0" cleared (done).
+  bool IsSet(const QString& name) const { return Value(name) == QLatin1String("1"); }
+  bool IsCleared(const QString& name) const { return Value(name) == QLatin1String("0"); }
+  void Mark(const QString& name, bool set) { SetValue(name, set ? QStringLiteral("1") : QStringLiteral("0")); }
+
   // "name=value" lines in insertion order.
   QStringList Lines() const {
     QStringList lines;

@@ -86,7 +86,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
             SetSysLog(QStringLiteral("Applying profile configuration"));
             btnLoadProfileClick();
           } else {
-            if (FProfileLoading.Value(QStringLiteral("Loading")) != QLatin1String("1")) LoadProfileConfig();
+            if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
             RequestJoystickConfig();
             RequestMotorConfig();
           }
@@ -103,9 +103,9 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
       if (TakeIntoUse(*FHIDCtl, FCurrentShifter, hidDev, idx)) {
         SetSysLog(QStringLiteral("Shifter found and connected."));
         FStatusPanels->SetText(ShifterLight, Connected);
-        if (FProfileLoading.Value(QStringLiteral("LoadShifter")) != QLatin1String("1")) {
+        if (!FProfileLoading.IsSet(ShifterLoadingKey)) {
           LoadShifterConfig();
-          FProfileLoading.SetValue(QStringLiteral("LoadShifter"), QStringLiteral("1"));
+          FProfileLoading.Mark(ShifterLoadingKey, true);
         }
       }
     } catch (const std::exception& e) {

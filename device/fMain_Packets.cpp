@@ -9,13 +9,7 @@
 namespace brevak {
 
 namespace {
-const QString Pending = QStringLiteral("1");
-const QString Acknowledged = QStringLiteral("0");
 const QString SendFailed = QStringLiteral("Failed to send data to device");
-
-// Read requests of the wheel base's hardware objects: slot 11, object type, object index, id.
-constexpr uint8_t HardwareSlot = 11;
-constexpr uint8_t ProfileRequestId = 254;
 constexpr uint8_t AckByte = 0x90;
 }  // namespace
 
@@ -54,24 +48,24 @@ void TMainForm::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t r
                      const QString& identifier) {
   if (!dev) return;
   Send(dev, MakePacket(profile, TOperation::Read, reqTyp, reqID, reqObj), identifier);
-  FRequestQ.SetValue(QString::number(reqID), Pending);
+  FRequestQ.Mark(QString::number(reqID), true);
 }
 
 void TMainForm::Load(THidDevice* dev, uint8_t profile) {
   Send(dev, MakePacket(profile, TOperation::LoadProfile, 0, ProfileRequestId, 255),
        QStringLiteral("Load-") + QString::number(profile));
-  FRequestQ.SetValue(QString::number(ProfileRequestId), Pending);
+  FRequestQ.Mark(QString::number(ProfileRequestId), true);
 }
 
 void TMainForm::Save(THidDevice* dev, uint8_t profile) {
   Send(dev, MakePacket(profile, TOperation::SaveProfile, 0, ProfileRequestId, 255),
        QStringLiteral("Save-") + QString::number(profile));
-  FRequestQ.SetValue(QString::number(ProfileRequestId), Pending);
+  FRequestQ.Mark(QString::number(ProfileRequestId), true);
 }
 
 void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
   Send(dev, MakePacket(SelectedProfileSlot(), TOperation::Ack, AckByte, id, AckByte), QStringLiteral("Ack"));
-  FRequestQ.SetValue(QString::number(id), Acknowledged);
+  FRequestQ.Mark(QString::number(id), false);
   ProfileLoadingAcknowledged(id);
 }
 

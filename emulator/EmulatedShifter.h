@@ -34,7 +34,7 @@ class EmulatedShifter final : public EmulatedDevice {
   static constexpr uint8_t PositionKind = 0x15;
   static constexpr uint8_t ConfigKind = 0x16;
   static constexpr uint8_t FirmwareKind = 0x19;
-  static constexpr uint8_t ShifterRequestId = 241;
+  static constexpr uint8_t ShifterRequestId = brevak::ShifterRequestId;
   static constexpr size_t ConfigSize = 31;
   static constexpr size_t PositionReportSize = 12;
   static constexpr uint16_t AxisMax = 4095;

@@ -43,8 +43,8 @@ class EmulatedWheelBase final : public EmulatedDevice {
   static constexpr uint8_t DataInterfaceLeadByte = 0x5A;
   static constexpr int FirstProfileSlot = 6;
   static constexpr int LastProfileSlot = 10;
-  static constexpr int HardwareSlot = 11;
-  static constexpr uint8_t StatisticsRequestId = 255;
+  static constexpr int HardwareSlot = brevak::HardwareSlot;
+  static constexpr uint8_t StatisticsRequestId = brevak::StatisticsRequestId;
   static constexpr int MaxStreamRate = 1000;  // reports per second, all kinds together
   static constexpr std::chrono::milliseconds DefaultRestartDelay{1500};
 

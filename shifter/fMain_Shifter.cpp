@@ -14,11 +14,6 @@
 
 namespace brevak {
 
-namespace {
-constexpr uint8_t ShifterRequestId = 241;
-const QString LoadShifter = QStringLiteral("LoadShifter");
-}  // namespace
-
 void TMainForm::LoadShifterConfig() {
   Recv(FCurrentShifter, 0, 0, 0, ShifterRequestId, QStringLiteral("LoadShifterFWVersion"));
   Recv(FCurrentShifter, 0, 1, 0, ShifterRequestId, QStringLiteral("LoadShifterConfig"));
@@ -37,9 +32,9 @@ void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteAr
       break;
     case ShifterReportKind::Config:
       // The configuration asked for is acknowledged once; an unrequested one is not.
-      if (FProfileLoading.Value(LoadShifter) == QLatin1String("1")) {
+      if (FProfileLoading.IsSet(ShifterLoadingKey)) {
         SendAck(FCurrentShifter, ShifterRequestId);
-        FProfileLoading.SetValue(LoadShifter, QStringLiteral("0"));
+        FProfileLoading.Mark(ShifterLoadingKey, false);
       }
       break;
     default:

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -19,6 +20,13 @@ namespace {
 constexpr int AngleStep = 90;
 // The maker's donation page (a placeholder until the maker gives its address).
 const QString DonationPageAddress = QStringLiteral("https://brevak.example/donate");
+
+// A user effect's two track bars are usable while its group's check box is ticked; they keep their
+// positions either way.
+void EnableWithGroup(const QGroupBox* group, QWidget* force, QWidget* gain) {
+  force->setEnabled(group->isChecked());
+  gain->setEnabled(group->isChecked());
+}
 }  // namespace
 
 void TMainForm::btnCalibrateClick() {
@@ -66,27 +74,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::GroupUserDamperCheckBoxChanged() {
-  const bool on = uiBase->GroupUserDamper->isChecked();
-  uiBase->userDamperForce->setEnabled(on);
-  uiBase->userDamperGain->setEnabled(on);
+  EnableWithGroup(uiBase->GroupUserDamper, uiBase->userDamperForce, uiBase->userDamperGain);
 }
-
 void TMainForm::GroupUserFrictionCheckBoxChanged() {
-  const bool on = uiBase->GroupUserFriction->isChecked();
-  uiBase->userFrictionForce->setEnabled(on);
-  uiBase->userFrictionGain->setEnabled(on);
+  EnableWithGroup(uiBase->GroupUserFriction, uiBase->userFrictionForce, uiBase->userFrictionGain);
 }
-
 void TMainForm::GroupUserInertiaCheckBoxChanged() {
-  const bool on = uiBase->GroupUserInertia->isChecked();
-  uiBase->userInertiaForce->setEnabled(on);
-  uiBase->userInertiaGain->setEnabled(on);
+  EnableWithGroup(uiBase->GroupUserInertia, uiBase->userInertiaForce, uiBase->userInertiaGain);
 }
-
 void TMainForm::GroupUserSpringCheckBoxChanged() {
-  const bool on = uiBase->GroupUserSpring->isChecked();
-  uiBase->userSpringForce->setEnabled(on);
-  uiBase->userSpringGain->setEnabled(on);
+  EnableWithGroup(uiBase->GroupUserSpring, uiBase->userSpringForce, uiBase->userSpringGain);
 }
 
 void TMainForm::gameEffectPanelAfterCollapse() {

@@ -15,7 +15,6 @@
 namespace brevak {
 
 namespace {
-constexpr uint8_t StatisticsRequestId = 255;  // reports that answer no request
 constexpr int FirmwarePanel = 9;
 
 // Gains travel multiplied by 100; the track bars show 0..100.
@@ -43,7 +42,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const size_t s = offset == 1 ? 1 : 0;
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
-  if (FRequestQ.Value(QString::number(id)) != QLatin1String("1") && id != StatisticsRequestId) return;
+  if (!FRequestQ.IsSet(QString::number(id)) && id != StatisticsRequestId) return;
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
 
   switch (type) {

@@ -12,12 +12,9 @@
 namespace brevak {
 
 namespace {
-const QString Loading = QStringLiteral("Loading");
 const QString WheelBaseMark = QStringLiteral("WheelBase");
 const QString UserEffectMark = QStringLiteral("UserEffect");
 const QString TelemetryMark = QStringLiteral("Telemetry");
-const QString Pending = QStringLiteral("1");
-const QString Done = QStringLiteral("0");
 constexpr int ProfileCount = 5;
 }  // namespace
 
@@ -27,15 +24,15 @@ void TMainForm::LoadProfileConfig() {
   Recv(FCurrentWheelBase, slot, ObjectType::WheelBaseConfig, 0, 227, QStringLiteral("LoadWheelBase"));
   Recv(FCurrentWheelBase, slot, ObjectType::UserEffectConfig, 3, 228, QStringLiteral("LoadUserEffect"));
   Recv(FCurrentWheelBase, slot, ObjectType::Telemetry, 4, 229, QStringLiteral("LoadTelemetry"));
-  FProfileLoading.SetValue(WheelBaseMark, Pending);
-  FProfileLoading.SetValue(UserEffectMark, Pending);
-  FProfileLoading.SetValue(TelemetryMark, Pending);
+  FProfileLoading.Mark(WheelBaseMark, true);
+  FProfileLoading.Mark(UserEffectMark, true);
+  FProfileLoading.Mark(TelemetryMark, true);
 }
 
 void TMainForm::btnLoadProfileClick() {
   Load(FCurrentWheelBase, SelectedProfileSlot());
   LoadProfileConfig();
-  FProfileLoading.SetValue(Loading, Pending);
+  FProfileLoading.Mark(ProfileLoadingKey, true);
   StoreActiveProfile();
 }
 
@@ -58,15 +55,15 @@ int TMainForm::ReadActiveProfile() {
 }
 
 void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
-  if (FProfileLoading.Value(Loading) != Pending) return;
-  if (id == 227) FProfileLoading.SetValue(WheelBaseMark, Done);
-  if (id == 228) FProfileLoading.SetValue(UserEffectMark, Done);
-  if (id == 229) FProfileLoading.SetValue(TelemetryMark, Done);
-  if (FProfileLoading.Value(WheelBaseMark) == Done && FProfileLoading.Value(UserEffectMark) == Done &&
-      FProfileLoading.Value(TelemetryMark) == Done) {
+  if (!FProfileLoading.IsSet(ProfileLoadingKey)) return;
+  if (id == 227) FProfileLoading.Mark(WheelBaseMark, false);
+  if (id == 228) FProfileLoading.Mark(UserEffectMark, false);
+  if (id == 229) FProfileLoading.Mark(TelemetryMark, false);
+  if (FProfileLoading.IsCleared(WheelBaseMark) && FProfileLoading.IsCleared(UserEffectMark) &&
+      FProfileLoading.IsCleared(TelemetryMark)) {
     // The load ends with the Base tab written back in the form the device reported it.
     btnApplyClick();
-    FProfileLoading.SetValue(Loading, Done);
+    FProfileLoading.Mark(ProfileLoadingKey, false);
   }
 }
 

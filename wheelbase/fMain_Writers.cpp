@@ -12,8 +12,6 @@
 namespace brevak {
 
 namespace {
-constexpr uint8_t HardwareSlot = 11;
-
 // Gains are shown 0..100 and travel multiplied by 100.
 uint16_t GainWire(const QSlider* trackBar) { return static_cast<uint16_t>(trackBar->value() * 100); }
 uint16_t Raw(const QSlider* trackBar) { return static_cast<uint16_t>(trackBar->value()); }

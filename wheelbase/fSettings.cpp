@@ -10,7 +10,6 @@
 namespace brevak {
 
 namespace {
-constexpr uint8_t HardwareSlot = 11;
 constexpr int EscapeModalResult = 3;
 }  // namespace
 

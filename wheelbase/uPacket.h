@@ -21,6 +21,13 @@ inline constexpr uint8_t ReplyReportId = 65;
 inline constexpr size_t PacketHeaderSize = 8;
 inline constexpr size_t MaxPacketSize = 64;
 
+// Slot 11: the settings kept outside the five profiles (slots 6..10).
+inline constexpr uint8_t HardwareSlot = 11;
+// Request ids with a fixed meaning.
+inline constexpr uint8_t ShifterRequestId = 241;     // every shifter read
+inline constexpr uint8_t ProfileRequestId = 254;     // profile load and save
+inline constexpr uint8_t StatisticsRequestId = 255;  // reports that answer no request
+
 // Operations (byte 3).
 enum class TOperation : uint8_t {
   Read = 0,
