@@ -31,8 +31,11 @@ TBytes AckOf(uint8_t id, uint8_t slot = 6) { return TWindowFixture::Report({20, 
 
 // A reply as the wheel base's command interface sends it.
 TBytes CommandReply(uint8_t type, uint8_t id, const TBytes& payload) {
-  TBytes report = {ReplyReportId, type, id};
-  report.insert(report.end(), payload.begin(), payload.end());
+  TBytes report(3 + payload.size());
+  report[0] = ReplyReportId;
+  report[1] = type;
+  report[2] = id;
+  std::copy(payload.begin(), payload.end(), report.begin() + 3);
   return report;
 }
 
