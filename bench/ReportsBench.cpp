@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
@@ -99,18 +100,21 @@ void BM_Stream1000PerSecond(benchmark::State& state) {
                    [&](THidDevice*, quint8, const QByteArray&) { ++handled; });
   for (auto _ : state) {
     handled = 0;
-    rig.wheel->StartStreaming(1000);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    rig.wheel->StartStreaming(1000);
+    QEventLoop run;
+    QTimer::singleShot(2000, Qt::PreciseTimer, &run, &QEventLoop::quit);
+    run.exec();
     rig.wheel->StopStreaming();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const int64_t duringRun = handled;
     TRig::WaitFor([&, last = int64_t(-1)]() mutable {
       const bool settled = handled == last;
       last = handled;
       return settled;
     });
-    state.counters["handled_per_s"] = double(duringRun) / 2.0;
+    state.counters["handled_per_s"] = double(duringRun) / seconds;
     state.counters["backlog_at_end"] = double(handled - duringRun);
   }
 }

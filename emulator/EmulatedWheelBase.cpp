@@ -328,7 +328,9 @@ std::optional<EmulatedDevice::TClock::time_point> EmulatedWheelBase::NextTimedEv
 
 void EmulatedWheelBase::RunTimedEvents(TClock::time_point now) {
   if (!FStreaming || FStreamCycle.empty()) return;
-  if (now - FNextStreamAt > 20 * FStreamPeriod) FNextStreamAt = now;  // far behind: skip, don't burst
+  // A thread woken late catches up, so the rate holds on a busy machine; only after a long
+  // stall (a debugger, a suspended process) are the missed reports skipped instead of burst out.
+  if (now - FNextStreamAt > std::chrono::milliseconds(250)) FNextStreamAt = now;
   while (FNextStreamAt <= now) {
     StreamOne(now);
     FNextStreamAt += FStreamPeriod;
