@@ -102,9 +102,11 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     StatusBarDrawPanel(painter, panel, rect);
   };
 
+  // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
+  // dialog and the message boxes are windows of their own, so the font is the application's.
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(13);
-  setFont(font);
+  QApplication::setFont(font);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
