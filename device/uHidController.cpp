@@ -156,20 +156,18 @@ void THidController::TImpl::Watch(std::stop_token stop) {
 }
 
 // The window tells the wheel base's interfaces apart by whether they can be written before it takes
-// one, so each interface is opened once for reading and writing when it is first listed.
+// one, so an interface is opened for reading and writing when it is listed, until that succeeds:
+// right after a plug-in the system may not have granted the user access yet. A change of access
+// shows as a changed listing, that is as the interface leaving and arriving again.
 void THidController::TImpl::ProbeAccess(std::vector<THidDeviceInfo>& list,
                                         const std::optional<std::vector<THidDeviceInfo>>& last) {
   for (THidDeviceInfo& info : list) {
-    const auto known = last ? std::ranges::find_if(*last, [&](const THidDeviceInfo& seen) {
-                                THidDeviceInfo probed = info;
-                                probed.readWriteAccess = seen.readWriteAccess;
-                                return probed == seen;
-                              })
-                            : std::vector<THidDeviceInfo>::const_iterator();
-    if (last && known != last->end())
-      info.readWriteAccess = known->readWriteAccess;
-    else
-      info.readWriteAccess = FBackend->Open(info.path, true) != nullptr;
+    const bool writableBefore = last && std::ranges::any_of(*last, [&](const THidDeviceInfo& seen) {
+                                  THidDeviceInfo probed = info;
+                                  probed.readWriteAccess = true;
+                                  return seen.readWriteAccess && probed == seen;
+                                });
+    info.readWriteAccess = writableBefore || FBackend->Open(info.path, true) != nullptr;
   }
 }
 

@@ -347,6 +347,32 @@ class THidControllerTest : public QObject {
     if (device) QCOMPARE(device->HasReadWriteAccess(), readWrite);
   }
 
+  // Right after a plug-in the system may not yet let the user write to the device; once it does,
+  // the interface is listed again, now writable, so the window can take it as the command channel.
+  void writeAccessGrantedLaterIsNoticed() {
+    TRig rig({});
+    QVERIFY(rig.Started());
+    auto listedWritable = [&] {
+      bool writable = false;
+      rig.controller->OnEnumerate = [&](THidDevice* hidDev, int) {
+        writable = hidDev->HasReadWriteAccess();
+        return true;
+      };
+      rig.controller->Enumerate();
+      return writable;
+    };
+    rig.backend->SetAccess("A", TAccess::ReadOnly);
+    rig.backend->SetDevices({Info("A")});
+    QTRY_COMPARE(rig.log, QStringList({"arrival:A", "change"}));
+    QVERIFY(!listedWritable());
+    rig.log.clear();
+
+    rig.backend->SetAccess("A", TAccess::ReadWrite);
+    rig.backend->SetDevices({Info("A")});  // the same listing, looked at again
+    QTRY_COMPARE(rig.log, QStringList({"unplug:A:0", "arrival:A", "change"}));
+    QVERIFY(listedWritable());
+  }
+
   void reportsArriveInOrderOnTheMainThread_data() {
     QTest::addColumn<TAccess>("access");
     QTest::newRow("read/write") << TAccess::ReadWrite;
