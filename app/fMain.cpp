@@ -83,8 +83,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()) {
-  // The form as it is described: frame, tabs and their controls, components, timers.
+  // The form: frame, tabs and their controls, components, timers.
   InitResources();
+  FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
+  FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
   uiBase->setupUi(ui->TabBase);
   uiHardware->setupUi(ui->TabHardware);
@@ -152,10 +154,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
   wheelSurface.fill(Qt::transparent);
   uiBase->DstImg->setBitmap(wheelSurface);
-  ClearBorderAlpha(uiBase->SrcDark->bitmap());
-  ClearBorderAlpha(uiBase->DstImg->bitmap());
+  ClearBorderAlpha(uiBase->SrcDark->bitmap());  // the drawing surface starts transparent already
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
-  FStatusPanels->SetWidth(0, 620);
+  FStatusPanels->SetWidth(StatusPanel, 620);
   uiBase->chkAnimate->setChecked(FMarlConfig->ReadBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), false));
 
   for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPoint>
 #include <QTimer>
 
@@ -43,6 +44,9 @@ class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
+
+// The status panels the window writes to (the others keep their initial texts).
+enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
 
 // Keys of the profile-loading marks that more than one part of the window reads.
 inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
@@ -173,6 +177,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
   QStringList FPendingLogLines;
+  // The image list of the status lights: "logo" (connected) and "offline".
+  QPixmap FLightConnected, FLightOffline;
   QTimer FLogViewFlush;
 
   // State fields.

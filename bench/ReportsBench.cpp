@@ -74,8 +74,8 @@ void BM_StatisticsReply(benchmark::State& state) {
 BENCHMARK(BM_StatisticsReply);
 
 void BM_ConfigurationReply(benchmark::State& state) {
-  // A wheel-base configuration reply that passes the request filter (its request stays pending
-  // because the benchmark answers the acknowledgement itself).
+  // A wheel-base configuration reply with request id 255, which the request filter lets through
+  // and nothing acknowledges: the cost of filling the Base tab from a reply.
   TRig rig;
   THidDevice* device = rig.form->CurrentWheelBase();
   const std::array<uint8_t, TWheelBaseConfig::Size> config = TWheelBaseConfig{}.Encode();

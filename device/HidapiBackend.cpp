@@ -242,8 +242,7 @@ std::vector<THidDeviceInfo> THidapiBackend::EnumerateDevices() {
 }
 
 std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bool readWrite) {
-  const bool usesReportIds = DescriptorFactsOrGuess(path).usesReportIds;
-  if (!readWrite) return OpenReadOnly(path, usesReportIds);
+  if (!readWrite) return OpenReadOnly(path, DescriptorFactsOrGuess(path).usesReportIds);
 
   hid_device* reader = nullptr;
   hid_device* writer = nullptr;
@@ -256,7 +255,9 @@ std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bo
     if (reader != nullptr) hid_close(reader);
     return nullptr;
   }
-  return std::make_unique<THidapiConnection>(reader, writer, usesReportIds);
+  // The descriptor is read only for an interface that could be opened: the access layer tries
+  // the ones it can't write to again on every scan.
+  return std::make_unique<THidapiConnection>(reader, writer, DescriptorFactsOrGuess(path).usesReportIds);
 }
 
 }  // namespace brevak

@@ -19,14 +19,9 @@
 namespace brevak {
 
 namespace {
-constexpr uint16_t VendorId = 26265;  // 0x6699
-constexpr uint16_t WheelBaseProductId = 0x6000;
-constexpr uint16_t ShifterProductId = 0x7000;
 constexpr uint16_t CommandReportSize = 64;
 const QString Connected = QStringLiteral("Connected");
 const QString Disconnected = QStringLiteral("Disconnected");
-constexpr int WheelBaseLight = 3;
-constexpr int ShifterLight = 5;
 
 bool IsWheelBase(const THidDevice& dev) {
   return dev.Attributes().VendorID == VendorId && dev.Attributes().ProductID == WheelBaseProductId;
@@ -48,17 +43,9 @@ bool TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDe
   return hidCtl.CheckOutByIndex(current, idx);
 }
 
+// Every byte as two lower-case hexadecimal digits followed by one blank.
 QString HexBytes(const QByteArray& data) {
-  QString text;
-  text.reserve(data.size() * 3);
-  static constexpr char Digits[] = "0123456789abcdef";
-  for (const char c : data) {
-    const auto b = static_cast<uint8_t>(c);
-    text += QLatin1Char(Digits[b >> 4]);
-    text += QLatin1Char(Digits[b & 0x0F]);
-    text += QLatin1Char(' ');
-  }
-  return text;
+  return data.isEmpty() ? QString() : QString::fromLatin1(data.toHex(' ')) + QLatin1Char(' ');
 }
 }  // namespace
 
@@ -179,7 +166,7 @@ void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByt
         SetSysLog(HexBytes(data));
       } else {
         // The second interface's reports are replies with one leading byte, whatever their id.
-        DecodeWheelBaseReport(65, data, 1);
+        DecodeWheelBaseReport(ReplyReportId, data, 1);
       }
     } else if (IsShifter(*hidDev)) {
       if (page == ui->TabShifter) DecodeShifterReport(hidDev, reportID, data);

@@ -5,6 +5,7 @@
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
+#include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
@@ -70,15 +71,16 @@ void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
 }
 
 void TMainForm::RequestFirmware() {
-  Recv(FCurrentWheelBase, HardwareSlot, 0, 255, 224, QStringLiteral("Firmware"));
+  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::FirmwareVersion, 255, FirmwareRequestId,
+       QStringLiteral("Firmware"));
 }
 
 void TMainForm::RequestJoystickConfig() {
-  Recv(FCurrentWheelBase, HardwareSlot, 1, 1, 225, QStringLiteral("LoadJoy"));
+  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::JoystickConfig, 1, JoystickRequestId, QStringLiteral("LoadJoy"));
 }
 
 void TMainForm::RequestMotorConfig() {
-  Recv(FCurrentWheelBase, HardwareSlot, 2, 2, 226, QStringLiteral("LoadMotor"));
+  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::MotorConfig, 2, MotorRequestId, QStringLiteral("LoadMotor"));
 }
 
 }  // namespace brevak

@@ -8,8 +8,6 @@ namespace brevak {
 
 namespace {
 
-constexpr uint16_t BrevakVendorId = 0x6699;
-constexpr uint16_t ShifterProductId = 0x7000;
 constexpr uint16_t ModeBit = 1u << 10;
 
 // Grid pixels 0..255 to device units 0..4095, truncating as the program does.
@@ -44,7 +42,7 @@ EmulatedShifter::TConfig EmulatedShifter::DefaultConfig() {
 }
 
 EmulatedShifter::EmulatedShifter()
-    : EmulatedDevice(BrevakVendorId, ShifterProductId, QStringLiteral("Brevak Shifter"), {{Interface, 64, true}}, Interface),
+    : EmulatedDevice(brevak::VendorId, ShifterProductId, QStringLiteral("Brevak Shifter"), {{Interface, 64, true}}, Interface),
       FConfig(DefaultConfig()) {
   FGear = GearAt(FX, FY);
   FLastGearWord = GearWordLocked();

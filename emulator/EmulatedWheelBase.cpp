@@ -11,8 +11,6 @@ namespace brevak {
 
 namespace {
 
-constexpr uint16_t BrevakVendorId = 0x6699;
-constexpr uint16_t WheelBaseProductId = 0x6000;
 constexpr double AxisLimit = 100000;
 constexpr double SweepSpeed = 100000;  // axis units per second: lock to lock in two seconds
 
@@ -98,7 +96,7 @@ size_t EmulatedWheelBase::ObjectSize(uint8_t objectType) {
 }
 
 EmulatedWheelBase::EmulatedWheelBase()
-    : EmulatedDevice(BrevakVendorId, WheelBaseProductId, QStringLiteral("Brevak Wheel Base"),
+    : EmulatedDevice(brevak::VendorId, WheelBaseProductId, QStringLiteral("Brevak Wheel Base"),
                      {{CommandInterface, 64, true}, {DataInterface, 8, false}}, CommandInterface) {
   FWorking.firmware = {1, 0, 12, 0};
   for (size_t i = 0; i < FWorking.profiles.size(); ++i) {

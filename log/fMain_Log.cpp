@@ -18,7 +18,7 @@ constexpr int LightSize = 16;
 }  // namespace
 
 void TMainForm::SetAppStatus(const QString& msg) {
-  FStatusPanels->SetText(0, LogTimePrefix() + msg);
+  FStatusPanels->SetText(StatusPanel, LogTimePrefix() + msg);
   FPendingLogLines << LogTimePrefix() + msg;
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
 }
@@ -38,15 +38,13 @@ void TMainForm::FlushLogView() {
 
 void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
   if (FClosing || FSleeping) return;
-  if (panel != 3 && panel != 5 && panel != 7) return;
+  if (panel != WheelBaseLight && panel != ShifterLight && panel != PedalLight) return;
   const bool connected = FStatusPanels->Text(panel) == QLatin1String("Connected");
-  static const QPixmap logo(QStringLiteral(":/images/logo.png"));
-  static const QPixmap offline(QStringLiteral(":/images/offline.png"));
   // The offsets are laid out at 96 pixels per inch and scaled with the screen.
   const double ppi = screen() ? screen()->logicalDotsPerInch() : 96.0;
   const int dx = qRound((FStatusPanels->Width(panel) - LightSize) / 2 * ppi / 96.0);
   const int dy = qRound((FStatusPanels->height() - LightSize) / 2 * ppi / 96.0);
-  painter.drawPixmap(rect.left() + dx, rect.top() + dy, LightSize, LightSize, connected ? logo : offline);
+  painter.drawPixmap(rect.left() + dx, rect.top() + dy, LightSize, LightSize, connected ? FLightConnected : FLightOffline);
 }
 
 void TMainForm::enableLogTofileClick() {

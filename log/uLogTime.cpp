@@ -35,6 +35,17 @@ QString FormatLogTimePrefix(const QTime& time, QChar separator) {
          twoDigits(time.second()) + QStringLiteral("] ");
 }
 
-QString LogTimePrefix() { return FormatLogTimePrefix(QTime::currentTime(), SystemTimeSeparator()); }
+QString LogTimePrefix() {
+  // A device streaming reports asks for the prefix many times a second: it is built once a second.
+  thread_local int cachedSecond = -1;
+  thread_local QString cached;
+  const QTime now = QTime::currentTime();
+  const int second = now.msecsSinceStartOfDay() / 1000;
+  if (second != cachedSecond) {
+    cached = FormatLogTimePrefix(now, SystemTimeSeparator());
+    cachedSecond = second;
+  }
+  return cached;
+}
 
 }  // namespace brevak

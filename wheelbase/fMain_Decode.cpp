@@ -1,6 +1,7 @@
 // Turning the wheel base's input reports into the state of the window: the joystick axes, the
 // replies to the configuration reads, and their acknowledgement.
 
+#include <cmath>
 #include <span>
 
 #include "app/fMain.h"
@@ -15,12 +16,12 @@
 namespace brevak {
 
 namespace {
-constexpr int FirmwarePanel = 9;
-
 // Gains travel multiplied by 100; the track bars show 0..100.
 int GainPosition(uint16_t wire) { return wire / 100; }
 
-QString Decimal4(float value) { return QLocale().toString(double(value), 'f', 4); }
+// The filter's Q factor and peak gain show four decimals (their edits round to them); a value that
+// is no number can't be shown and reads as 0.
+double FilterValue(float wire) { return std::isfinite(wire) ? double(wire) : 0.0; }
 }  // namespace
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
@@ -42,7 +43,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const size_t s = offset == 1 ? 1 : 0;
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
-  if (!FRequestQ.IsSet(QString::number(id)) && id != StatisticsRequestId) return;
+  if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
 
   switch (type) {
@@ -96,8 +97,8 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       uiBase->sDamperFilter->setValue(c.damperFilter);
       uiBase->sInertiaFilter->setValue(c.inertiaFilter);
       uiBase->sFrictionFilter->setValue(c.frictionFilter);
-      uiBase->edtQFactor->setValue(QLocale().toDouble(Decimal4(c.qFactor)));
-      uiBase->edtPeakGain->setValue(QLocale().toDouble(Decimal4(c.peakGain)));
+      uiBase->edtQFactor->setValue(FilterValue(c.qFactor));
+      uiBase->edtPeakGain->setValue(FilterValue(c.peakGain));
       uiBase->sOverall->setValue(GainPosition(c.totalForceGain));
       uiBase->chkEnableTelemetry->setChecked(c.enableTelemetryFfb);
       uiBase->sConstantGain->setValue(GainPosition(c.constantGain));

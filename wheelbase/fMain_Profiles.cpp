@@ -21,9 +21,9 @@ constexpr int ProfileCount = 5;
 void TMainForm::LoadProfileConfig() {
   if (!FCurrentWheelBase) return;
   const uint8_t slot = SelectedProfileSlot();
-  Recv(FCurrentWheelBase, slot, ObjectType::WheelBaseConfig, 0, 227, QStringLiteral("LoadWheelBase"));
-  Recv(FCurrentWheelBase, slot, ObjectType::UserEffectConfig, 3, 228, QStringLiteral("LoadUserEffect"));
-  Recv(FCurrentWheelBase, slot, ObjectType::Telemetry, 4, 229, QStringLiteral("LoadTelemetry"));
+  Recv(FCurrentWheelBase, slot, ObjectType::WheelBaseConfig, 0, WheelBaseRequestId, QStringLiteral("LoadWheelBase"));
+  Recv(FCurrentWheelBase, slot, ObjectType::UserEffectConfig, 3, UserEffectRequestId, QStringLiteral("LoadUserEffect"));
+  Recv(FCurrentWheelBase, slot, ObjectType::Telemetry, 4, TelemetryRequestId, QStringLiteral("LoadTelemetry"));
   FProfileLoading.Mark(WheelBaseMark, true);
   FProfileLoading.Mark(UserEffectMark, true);
   FProfileLoading.Mark(TelemetryMark, true);
@@ -56,9 +56,9 @@ int TMainForm::ReadActiveProfile() {
 
 void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
   if (!FProfileLoading.IsSet(ProfileLoadingKey)) return;
-  if (id == 227) FProfileLoading.Mark(WheelBaseMark, false);
-  if (id == 228) FProfileLoading.Mark(UserEffectMark, false);
-  if (id == 229) FProfileLoading.Mark(TelemetryMark, false);
+  if (id == WheelBaseRequestId) FProfileLoading.Mark(WheelBaseMark, false);
+  if (id == UserEffectRequestId) FProfileLoading.Mark(UserEffectMark, false);
+  if (id == TelemetryRequestId) FProfileLoading.Mark(TelemetryMark, false);
   if (FProfileLoading.IsCleared(WheelBaseMark) && FProfileLoading.IsCleared(UserEffectMark) &&
       FProfileLoading.IsCleared(TelemetryMark)) {
     // The load ends with the Base tab written back in the form the device reported it.

@@ -29,7 +29,7 @@ void TFormSettings::showEvent(QShowEvent* event) {
 }
 
 void TFormSettings::FormShow() {
-  FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, 230,
+  FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, GeneralConfigRequestId,
                  QStringLiteral("LoadGeneralConfig"));
 }
 

@@ -11,10 +11,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "wheelbase/uFunctions.h"
 
 namespace brevak {
+
+// The maker's USB ids.
+inline constexpr uint16_t VendorId = 0x6699;
+inline constexpr uint16_t WheelBaseProductId = 0x6000;
+inline constexpr uint16_t ShifterProductId = 0x7000;
 
 inline constexpr uint8_t CommandReportId = 20;
 inline constexpr uint8_t ReplyReportId = 65;
@@ -23,7 +29,14 @@ inline constexpr size_t MaxPacketSize = 64;
 
 // Slot 11: the settings kept outside the five profiles (slots 6..10).
 inline constexpr uint8_t HardwareSlot = 11;
-// Request ids with a fixed meaning.
+// Request ids: the wheel base's reads each have their own, under which the reply is tracked.
+inline constexpr uint8_t FirmwareRequestId = 224;
+inline constexpr uint8_t JoystickRequestId = 225;
+inline constexpr uint8_t MotorRequestId = 226;
+inline constexpr uint8_t WheelBaseRequestId = 227;
+inline constexpr uint8_t UserEffectRequestId = 228;
+inline constexpr uint8_t TelemetryRequestId = 229;
+inline constexpr uint8_t GeneralConfigRequestId = 230;
 inline constexpr uint8_t ShifterRequestId = 241;     // every shifter read
 inline constexpr uint8_t ProfileRequestId = 254;     // profile load and save
 inline constexpr uint8_t StatisticsRequestId = 255;  // reports that answer no request
@@ -64,11 +77,13 @@ constexpr TPacket MakePacket(uint8_t slot, TOperation op, uint8_t type = 0, uint
   return p;
 }
 
-// A packet with an n-byte payload (n <= 55): 9 + n bytes, checksum after the payload.
+// A packet with an n-byte payload: 9 + n bytes, checksum after the payload. A payload that can't
+// fit one report (n > 55) is a programming error, never cut short.
 inline TPacket MakeWritePacket(uint8_t slot, TOperation op, uint8_t type, uint8_t index,
                                std::span<const uint8_t> payload) {
+  if (payload.size() > MaxPacketSize - 9) throw std::length_error("payload too long for one report");
   TPacket p = MakePacket(slot, op, type, 0, index);
-  const size_t n = payload.size() <= MaxPacketSize - 9 ? payload.size() : MaxPacketSize - 9;
+  const size_t n = payload.size();
   p.length = static_cast<uint8_t>(9 + n);
   p.bytes[1] = p.length;
   p.bytes[7] = static_cast<uint8_t>(n);

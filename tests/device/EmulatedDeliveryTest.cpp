@@ -43,11 +43,18 @@ class EmulatedDeliveryTest : public QObject {
     for (int n = 0; n < Count; ++n) QCOMPARE(numbers[size_t(n)], n);
     QVERIFY(!offTheMainThread);
 
+    // Reports the reader has taken but not yet handed over when the device is checked in are
+    // dropped: check in before the event loop runs again, then let it run.
+    for (int n = 0; n < Count; ++n) {
+      const uint8_t report[] = {ReplyReportId, 0xFF, 0xFF};
+      wheel->InjectInputReport(EmulatedWheelBase::CommandInterface, report);
+    }
+    QTRY_VERIFY(wheel->OpenConnectionCount(EmulatedWheelBase::CommandInterface) == 1);
     controller.CheckIn(device);
     QVERIFY(!device);
-    const uint8_t late[] = {ReplyReportId, 0xFF, 0xFF};
-    wheel->InjectInputReport(EmulatedWheelBase::CommandInterface, late);
-    QTest::qWait(300);  // room for a report that should not come
+    QCOMPARE(wheel->OpenConnectionCount(EmulatedWheelBase::CommandInterface), 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(int(numbers.size()), Count);
   }
 };

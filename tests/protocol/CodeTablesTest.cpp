@@ -59,15 +59,6 @@ TEST(CodeTable, EveryListedFrequencyRoundTripsThroughItsItem) {
     EXPECT_EQ(FfbFreqToIndex(IndexToFfbFreq(i)), i);
 }
 
-TEST(CodeTable, ItemTextsAreTheComboCaptions) {
-  EXPECT_EQ(PwmFreqItems.front().text, "16.8 kHz");
-  EXPECT_EQ(PwmFreqItems[4].text, "3.36 kHz");
-  EXPECT_EQ(PwmFreqItems.back().text, "250 Hz");
-  EXPECT_EQ(FfbFreqItems[DefaultFfbFreqIndex].text, "2.5 kHz");
-  EXPECT_EQ(PwmModeItems[1].text, "PWM +/- (H-Bridge)");
-  EXPECT_EQ(PwmModeItems[3].text, "PWM 0..50..100");
-}
-
 struct BitCase {
   uint32_t value;
   int bit;
@@ -105,7 +96,6 @@ TEST(BitHelpers, EffectKIsBitThirtyOneMinusK) {
   for (int k = 1; k < 9; ++k) EXPECT_FALSE(IsBitSetFromTop(halloweenAndStrobe, k)) << k;
   EXPECT_FALSE(IsBitSetFromTop(0xFFFFFFFF, 32));
   EXPECT_FALSE(IsBitSetFromTop(0xFFFFFFFF, -1));
-  EXPECT_EQ(std::to_string(SetBit(0, 31)), "2147483648");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Checks one row of a tab's design table against the live controls. A row names a control, the
+// Checks one row of a tab's control table against the live controls. A row names a control, the
 // class it must be (or derive from), and what to read from it: any Qt property ("text", "value",
 // "geometry", ...) or one of these derived readings:
 //   "caption"    text of the label whose buddy the control is
