@@ -20,9 +20,9 @@ using brevak::testkit::TWindowFixture;
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-constexpr int CommandInterface = EmulatedWheelBase::CommandInterface;
-constexpr int DataInterface = EmulatedWheelBase::DataInterface;
+using testkit::TBytes;
+using testkit::CommandInterface;
+using testkit::DataInterface;
 
 const TBytes FirmwareRequest = TWindowFixture::Report({20, 9, 11, 0, 0, 224, 255, 0, 0});
 const TBytes LoadJoyRequest = TWindowFixture::Report({20, 9, 11, 0, 1, 225, 1, 0, 0});

@@ -13,7 +13,7 @@ using brevak::testkit::TWindowFixture;
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
+using testkit::TBytes;
 
 struct TSource {
   const char* name;

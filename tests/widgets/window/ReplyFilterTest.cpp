@@ -13,9 +13,9 @@ using brevak::testkit::TWindowFixture;
 
 namespace {
 
-using TBytes = std::vector<uint8_t>;
-constexpr int CommandInterface = EmulatedWheelBase::CommandInterface;
-constexpr int DataInterface = EmulatedWheelBase::DataInterface;
+using testkit::TBytes;
+using testkit::CommandInterface;
+using testkit::DataInterface;
 
 QByteArray Report(std::initializer_list<uint8_t> head, const TBytes& tail = {}) {
   QByteArray report(reinterpret_cast<const char*>(std::data(head)), qsizetype(head.size()));

@@ -21,6 +21,10 @@
 
 namespace brevak::testkit {
 
+using TBytes = std::vector<uint8_t>;
+inline constexpr int CommandInterface = EmulatedWheelBase::CommandInterface;
+inline constexpr int DataInterface = EmulatedWheelBase::DataInterface;
+
 // One command packet as a device received it: the output report cut to the packet's length byte.
 using TPacketBytes = std::vector<uint8_t>;
 
