@@ -241,10 +241,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-  // The design-time look: the dark skin and the dark wheel drawn upright. Upright, the picture
-  // covers the whole drawing surface, so drawing it is a plain copy.
+  // The design-time look: the dark skin and the dark wheel drawn upright.
   ApplySkin(TTheme::Dark);
-  uiBase->DstImg->setBitmap(uiBase->SrcDark->bitmap());
+  RotateWheelImage(*uiBase->SrcDark, 0);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

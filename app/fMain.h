@@ -10,6 +10,7 @@
 //   wheelbase/fMain_Writers.cpp configuration writers and the Apply/Save buttons
 //   wheelbase/fMain_Profiles.cpp profile load/save and the load bookkeeping
 //   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
+//   wheelbase/fMain_Animation.cpp the turning wheel picture
 //   shifter/fMain_Shifter.cpp  shifter configuration load and report decoding
 
 #include <cstdint>
@@ -40,6 +41,7 @@ class TabDebug;
 namespace brevak {
 
 class THidController;
+class TImage32;
 class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
@@ -132,6 +134,8 @@ class TMainForm : public QMainWindow {
   void GroupUserSpringCheckBoxChanged();
   void gameEffectPanelAfterCollapse();
   void donateMeClick();
+  // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees into DstImg.
+  void RotateWheelImage(const TImage32& Source, float Alpha);
 
   // --- shifter ---
   void LoadShifterConfig();
