@@ -147,7 +147,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   totalEffects = 0;
   FStartup = true;
   uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
-  FThreadFileLog = std::make_unique<TThreadFileLog>();
+  FThreadFileLog = std::make_unique<TThreadFileLog>(WatchedLogLineWriter());
   ui->PageControl->setCurrentWidget(ui->TabBase);
   FHIDCtl->Enumerate();
   FShifterCurPosOnGrid = QPoint(0, 0);
@@ -222,6 +222,7 @@ void TMainForm::ConnectHandlers() {
   connect(uiBase->GroupUserSpring, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserSpringCheckBoxChanged));
   connect(uiBase->gameEffectPanel, &TRollOutPanel::afterCollapse, this, guarded(&TMainForm::gameEffectPanelAfterCollapse));
   connect(uiBase->donateMe, &TImage32::clicked, this, guarded(&TMainForm::donateMeClick));
+  connect(uiBase->chkAnimate, &QCheckBox::clicked, this, guarded(&TMainForm::chkAnimateClick));
 
   // Hardware tab.
   connect(uiHardware->btnHardwareApply, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareApplyClick));

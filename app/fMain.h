@@ -11,11 +11,14 @@
 //   wheelbase/fMain_Profiles.cpp profile load/save and the load bookkeeping
 //   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   wheelbase/fMain_Animation.cpp the turning wheel picture
+//   wheelbase/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
 //   shifter/fMain_Shifter.cpp  shifter configuration load and report decoding
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -46,6 +49,7 @@ class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
+struct TJoystickReport;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
@@ -136,6 +140,14 @@ class TMainForm : public QMainWindow {
   void donateMeClick();
   // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees into DstImg.
   void RotateWheelImage(const TImage32& Source, float Alpha);
+  // Turns the wheel picture to joystick X while the Base tab shows and the animation is on.
+  void WheelAnimationStep(int32_t x);
+  void chkAnimateClick();
+  // The joystick axes on the Debug tab.
+  void ShowJoystickReport(const TJoystickReport& report);
+  // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
+  // that has one (statistics and the motor, wheel base and user-effect configurations).
+  void ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload);
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -173,6 +185,11 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
   void ProfileLoadingAcknowledged(uint8_t id);  // the completion check run by SendAck
+  // Hands the record's JSON text to the file logger while "Log to File" is checked.
+  template <class TRecord>
+  void WriteDebugLog(const TRecord& record);
+  // The logger's line writer, telling the log when a file can't be written and when it can again.
+  std::function<void(const QString&, const QString&)> WatchedLogLineWriter();
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;

@@ -7,7 +7,6 @@
 #include "app/fMain.h"
 #include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
-#include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
 #include "wheelbase/fSettings.h"
 #include "wheelbase/uLittleEndian.h"
@@ -30,12 +29,8 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
                                       static_cast<size_t>(data.size()));
   if (reportID == JoystickReportId) {
     const TJoystickReport joystick = TJoystickReport::Decode(body);
-    uiDebug->wX->setText(QString::number(joystick.x));
-    uiDebug->wY->setText(QString::number(joystick.y));
-    uiDebug->wZ->setText(QString::number(joystick.z));
-    uiDebug->wRX->setText(QString::number(joystick.rx));
-    uiDebug->wRY->setText(QString::number(joystick.ry));
-    uiDebug->wRZ->setText(QString::number(joystick.rz));
+    ShowJoystickReport(joystick);
+    WheelAnimationStep(joystick.x);
     return;
   }
   if (reportID != ReplyReportId) return;
@@ -143,6 +138,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       // Telemetry (type 4), the live statistics and unknown types change nothing here.
       break;
   }
+  ShowStatisticsAndLog(type, payload);
   if (id != StatisticsRequestId) SendAck(FCurrentWheelBase, id);
 }
 
