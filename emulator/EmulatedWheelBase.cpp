@@ -1,6 +1,8 @@
 #include "emulator/EmulatedWheelBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "emulator/EmulatedWheelStatistics.h"
@@ -12,7 +14,14 @@ namespace brevak {
 namespace {
 
 constexpr double AxisLimit = 100000;
-constexpr double SweepSpeed = 100000;  // axis units per second: lock to lock in two seconds
+// The wheel swings slowly from side to side, as on a winding road: a ten-second swing over most of
+// the range with a small, quicker correction on top. A wheel set elsewhere (or centred) glides back
+// into the swing within about a second, as a driver's hands would take it.
+constexpr double SwingAmplitude = 80000;
+constexpr double SwingSeconds = 10;
+constexpr double CorrectionAmplitude = 4000;
+constexpr double CorrectionSeconds = 1.7;
+constexpr double FollowSeconds = 0.3;
 
 // Profile slots differ in steering range, so that a profile load shows.
 constexpr std::array<uint16_t, 5> SlotSteeringAngles = {900, 540, 1080, 720, 360};
@@ -192,15 +201,13 @@ void EmulatedWheelBase::SetRestartDelay(std::chrono::milliseconds delay) {
 void EmulatedWheelBase::MoveWheel(TClock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - FWheelMovedAt).count();
   FWheelMovedAt = now;
-  FWheelPosition += FWheelDirection * SweepSpeed * seconds;
-  if (FWheelPosition > AxisLimit) {
-    FWheelPosition = 2 * AxisLimit - FWheelPosition;
-    FWheelDirection = -1;
-  } else if (FWheelPosition < -AxisLimit) {
-    FWheelPosition = -2 * AxisLimit - FWheelPosition;
-    FWheelDirection = 1;
-  }
+  const double t = std::chrono::duration<double>(now - FStreamStartedAt).count();
+  const double target = SwingAmplitude * std::sin(2 * std::numbers::pi * t / SwingSeconds) +
+                        CorrectionAmplitude * std::sin(2 * std::numbers::pi * t / CorrectionSeconds);
+  const double previous = FWheelPosition;
+  FWheelPosition += (target - FWheelPosition) * (1 - std::exp(-seconds / FollowSeconds));
   FWheelPosition = std::clamp(FWheelPosition, -AxisLimit, AxisLimit);
+  FWheelVelocity = seconds > 0 ? (FWheelPosition - previous) / seconds : 0;
 }
 
 // --- Commands --------------------------------------------------------------------------------
@@ -341,7 +348,7 @@ void EmulatedWheelBase::StreamOne(TClock::time_point now) {
   TWheelSnapshot wheel;
   wheel.seconds = std::chrono::duration<double>(now - FStreamStartedAt).count();
   wheel.position = static_cast<int32_t>(FWheelPosition);
-  wheel.velocity = FWheelDirection * SweepSpeed;
+  wheel.velocity = FWheelVelocity;
   wheel.wheelBase = profile.wheelBase;
   wheel.userEffect = profile.userEffect;
   wheel.motor = FWorking.motor;

@@ -73,7 +73,7 @@ class EmulatedWheelBase final : public EmulatedDevice {
   void SetRestartDelay(std::chrono::milliseconds delay);
 
   // --- Streaming, off at start. Joystick reports (report id 1: four unused bytes, then X, Y, Z,
-  // RX, RY, RZ as int32; X follows the wheel, which sweeps back and forth) go to the command
+  // RX, RY, RZ as int32; X follows the wheel, which swings slowly back and forth) go to the command
   // interface; statistics replies (request id 255, types 160, 161, 175, 176 with the filter
   // cycling 0..3, and 254) go to the statistics interface. The two kinds alternate.
   void StartStreaming(int reportsPerSecond = 200);  // clamped to 1..MaxStreamRate
@@ -122,7 +122,7 @@ class EmulatedWheelBase final : public EmulatedDevice {
   int FReplyInterface = CommandInterface;
 
   double FWheelPosition = 0;
-  int FWheelDirection = 1;
+  double FWheelVelocity = 0;  // axis units per second
   TClock::time_point FWheelMovedAt;
 
   bool FStreaming = false;
