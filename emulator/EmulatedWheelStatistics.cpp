@@ -89,17 +89,22 @@ std::vector<uint8_t> Biquad(const TWheelSnapshot& w) {
   const double fc = std::min<double>(le::Get<uint16_t>(w.wheelBase, 14 + 2 * w.biquadFilter), 0.49 * fs);
   double q = le::Get<float>(w.wheelBase, 0);
   if (!(q > 0.01 && q < 100)) q = std::numbers::sqrt2 / 2;
+  p[0] = w.biquadFilter;
+  le::Put<float>(p, 25, float(fc));
+  le::Put<float>(p, 29, float(q));
+  if (fc <= 0) {  // a cut-off of 0 switches the filter off: it passes its input through
+    le::Put<float>(p, 5, 1.0f);
+    le::Put<float>(p, 37, float(w.position / AxisRange));
+    return p;
+  }
   const double k = std::tan(std::numbers::pi * fc / fs);
   const double norm = 1 / (1 + k / q + k * k);
   const double a0 = k * k * norm;
-  p[0] = w.biquadFilter;
   le::Put<float>(p, 5, float(a0));
   le::Put<float>(p, 9, float(2 * a0));
   le::Put<float>(p, 13, float(a0));
   le::Put<float>(p, 17, float(2 * (k * k - 1) * norm));
   le::Put<float>(p, 21, float((1 - k / q + k * k) * norm));
-  le::Put<float>(p, 25, float(fc));
-  le::Put<float>(p, 29, float(q));
   le::Put<float>(p, 37, float(w.position / AxisRange * a0));
   le::Put<float>(p, 41, float(std::sin(w.seconds) * a0));
   return p;

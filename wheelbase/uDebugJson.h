@@ -97,6 +97,10 @@ TJsonValue ToJsonValue(V value) {
 
 void AppendJsonMember(std::string& out, std::string_view name, const TJsonValue& value);
 
+// The float text through the standard library's exact 15-digit conversion; AppendJsonFloat takes
+// a faster way where it can and must agree with this one.
+void AppendJsonFloatExact(std::string& out, double value);
+
 }  // namespace detail
 
 // The field names of a record in the order its JSON text lists them.

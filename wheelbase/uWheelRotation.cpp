@@ -33,9 +33,8 @@ void RotateImage(const QImage& source, QImage& target, float alpha) {
     const float rowX = cx - dy * s, rowY = cy + dy * c;
     for (int i = 0; i < target.width(); ++i) {
       const float dx = float(i) - cx;
-      const float sx = dx * c + rowX, sy = dx * s + rowY;
-      // Nearest pixel; positions outside the picture (even far outside) fail the range check.
-      const float nx = std::floor(sx + 0.5f), ny = std::floor(sy + 0.5f);
+      // The nearest pixel is floor(position + 0.5); inside the picture that is the truncation.
+      const float nx = dx * c + rowX + 0.5f, ny = dx * s + rowY + 0.5f;
       if (!(nx >= 0 && nx < float(w) && ny >= 0 && ny < float(h))) continue;
       line[i] = reinterpret_cast<const uint32_t*>(src.constScanLine(int(ny)))[int(nx)];
     }

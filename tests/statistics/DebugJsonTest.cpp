@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -83,6 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"Infinity", Inf, "INF"},
         FloatCase{"NegativeInfinity", -Inf, "-INF"}),
     [](const testing::TestParamInfo<FloatCase>& info) { return std::string(info.param.name); });
+
+// The quick way to the 15 digits must give the standard library's exact text for every value: all
+// float exponents with random mantissas, random doubles, and the numbers next to 10^n.
+TEST(DebugJson, QuickFloatTextAgreesWithTheExactConversion) {
+  std::mt19937_64 random(20261212);
+  const auto check = [](double value) {
+    std::string exact;
+    detail::AppendJsonFloatExact(exact, value);
+    ASSERT_EQ(JsonFloatText(value), exact) << std::hexfloat << value;
+  };
+  for (uint32_t exponent = 0; exponent < 255; ++exponent)
+    for (int i = 0; i < 2000; ++i) {
+      const uint32_t bits = (exponent << 23) | uint32_t(random() & 0x807FFFFF);
+      if ((bits & 0x7FFFFFFF) != 0) check(std::bit_cast<float>(bits));
+    }
+  for (int i = 0; i < 200000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value) && value != 0) check(value);
+  }
+  for (int n = -45; n <= 38; ++n)
+    for (const double p : {std::pow(10.0, n), double(std::pow(10.0f, float(n)))})
+      for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), double(std::nextafter(float(p), 0.0f))})
+        if (v != 0 && std::isfinite(v)) check(v);
+}
 
 TEST(DebugJson, PwmReportLine) {
   TPWMReport pwm;
