@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
@@ -151,6 +153,45 @@ void BM_JoystickReports(benchmark::State& state) {
   state.SetItemsProcessed(n);
 }
 BENCHMARK(BM_JoystickReports)->ArgName("turning")->Arg(0)->Arg(1);
+
+// The emulated wheel base streaming joystick reports and statistics replies as fast as it can
+// (half of each) for three seconds on the Base tab, with the debug log and the animation on or off:
+// the main thread's CPU time as a share of one core, and the reports still waiting at the end.
+void BM_Stream(benchmark::State& state) {
+  TRig rig(state.range(0) != 0);
+  rig.form->findChild<QCheckBox*>(QStringLiteral("chkAnimate"))->setChecked(state.range(1) != 0);
+  int64_t handled = 0;
+  QObject::connect(&rig.form->HIDCtl(), &THidController::OnDeviceData, rig.form.get(),
+                   [&](THidDevice*, quint8, const QByteArray&) { ++handled; });
+  const auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  for (auto _ : state) {
+    handled = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadCpu();
+    rig.wheel->StartStreaming(EmulatedWheelBase::MaxStreamRate);
+    QEventLoop run;
+    QTimer::singleShot(3000, Qt::PreciseTimer, &run, &QEventLoop::quit);
+    run.exec();
+    rig.wheel->StopStreaming();
+    const double cpu = threadCpu() - cpuBefore, seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int64_t duringRun = handled;
+    QElapsedTimer settle;
+    settle.start();
+    for (int64_t last = -1; handled != last && settle.elapsed() < 5000;) {
+      last = handled;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    state.counters["handled_per_s"] = double(duringRun) / seconds;
+    state.counters["main_thread_cpu_pct"] = 100 * cpu / seconds;
+    state.counters["backlog_at_end"] = double(handled - duringRun);
+  }
+}
+BENCHMARK(BM_Stream)->ArgNames({"log", "animate"})->Args({1, 1})->Args({0, 1})->Args({0, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
