@@ -46,6 +46,10 @@ class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
+struct TWheelBaseConfig;
+struct TUserEffectConfig;
+struct TJoystickConfig;
+struct TMotorConfig;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
@@ -106,10 +110,10 @@ class TMainForm : public QMainWindow {
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
-  void SendWheelBaseConfig();
-  void SendUserEffectConfig();
-  void SendJoystickConfig();
-  void SendMotorConfig();
+  void SendWheelBaseConfig(const TWheelBaseConfig& config);
+  void SendUserEffectConfig(const TUserEffectConfig& config);
+  void SendJoystickConfig(const TJoystickConfig& config);
+  void SendMotorConfig(const TMotorConfig& config);
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
@@ -118,6 +122,8 @@ class TMainForm : public QMainWindow {
   void btnSaveProfileClick();
   void StoreActiveProfile();
   int ReadActiveProfile();
+  void ProfileLoadTimeoutTimer();                       // a profile load whose replies never came
+  void ProfileLoadingDeviceUnplug(THidDevice* hidDev);  // a load can't go on without the wheel base
   void btnCalibrateClick();
   void btnCenterizeClick();
   void Restart();
@@ -173,6 +179,7 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
   void ProfileLoadingAcknowledged(uint8_t id);  // the completion check run by SendAck
+  void EndProfileLoad(const QString& status);   // clears the load's state; status shown if not empty
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -218,6 +225,7 @@ class TMainForm : public QMainWindow {
   QTimer timShifterReport;
   QTimer IncAngle;
   QTimer DecAngle;
+  QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
 };

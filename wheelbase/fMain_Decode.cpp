@@ -1,28 +1,19 @@
 // Turning the wheel base's input reports into the state of the window: the joystick axes, the
-// replies to the configuration reads, and their acknowledgement.
+// replies to the configuration reads (shown through the records' field tables), and their
+// acknowledgement.
 
-#include <cmath>
 #include <span>
 
 #include "app/fMain.h"
-#include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 #include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
 #include "wheelbase/fSettings.h"
+#include "wheelbase/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
-
-namespace {
-// Gains travel multiplied by 100; the track bars show 0..100.
-int GainPosition(uint16_t wire) { return wire / 100; }
-
-// The filter's Q factor and peak gain show four decimals (their edits round to them); a value that
-// is no number can't be shown and reads as 0.
-double FilterValue(float wire) { return std::isfinite(wire) ? double(wire) : 0.0; }
-}  // namespace
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
   if (FSleeping) return;
@@ -53,89 +44,18 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       FStatusPanels->SetText(FirmwarePanel, version);
       break;
     }
-    case ObjectType::JoystickConfig: {
-      const TJoystickConfig c = TJoystickConfig::Decode(payload);
-      uiHardware->xAxisMin->setValue(c.xAxisMin);
-      uiHardware->xAxisMax->setValue(c.xAxisMax);
-      uiHardware->yAxisMin->setValue(c.yAxisMin);
-      uiHardware->yAxisMax->setValue(c.yAxisMax);
-      uiHardware->zAxisMin->setValue(c.zAxisMin);
-      uiHardware->zAxisMax->setValue(c.zAxisMax);
-      uiHardware->rxAxisMin->setValue(c.rxAxisMin);
-      uiHardware->rxAxisMax->setValue(c.rxAxisMax);
-      uiHardware->ryAxisMin->setValue(c.ryAxisMin);
-      uiHardware->ryAxisMax->setValue(c.ryAxisMax);
-      uiHardware->rzAxisMin->setValue(c.rzAxisMin);
-      uiHardware->rzAxisMax->setValue(c.rzAxisMax);
+    case ObjectType::JoystickConfig:
+      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload));
       break;
-    }
-    case ObjectType::MotorConfig: {
-      const TMotorConfig c = TMotorConfig::Decode(payload);
-      // A code with no item leaves the combo box without a selection.
-      uiHardware->pwmMode->setCurrentIndex(c.pwmMode < uiHardware->pwmMode->count() ? c.pwmMode : -1);
-      uiHardware->pwmFreq->setCurrentIndex(PwmFreqToIndex(c.pwmFreq));
-      uiHardware->chkAbsEncoder->setChecked(c.absEncoder);
-      uiHardware->chkUseZ->setChecked(c.zIndex);
-      uiHardware->chkReverseEncoder->setChecked(c.reverseEncoder);
-      uiHardware->PPR->setValue(c.PPR);
-      uiHardware->PIDMode->setCurrentIndex(c.pidMode < uiHardware->PIDMode->count() ? c.pidMode : -1);
-      uiHardware->controllerDirection->setCurrentIndex(
-          c.ctrlDirection < uiHardware->controllerDirection->count() ? c.ctrlDirection : -1);
-      uiHardware->edtKp->setValue(c.Kp);
-      uiHardware->edtKi->setValue(c.Ki);
-      uiHardware->edtKd->setValue(c.Kd);
-      uiHardware->edtSampleTime->setValue(c.sampleTime);
-      uiHardware->comboFFBFreq->setCurrentIndex(FfbFreqToIndex(c.ffbFreq));
+    case ObjectType::MotorConfig:
+      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload));
       break;
-    }
-    case ObjectType::WheelBaseConfig: {
-      const TWheelBaseConfig c = TWheelBaseConfig::Decode(payload);
-      uiBase->sMaxAngle->setValue(c.steeringAngle);
-      uiBase->sStopForce->setValue(c.stopForce);
-      uiBase->sMinForce->setValue(c.minForce);
-      uiBase->sOverallFilter->setValue(c.overAllFilter);
-      uiBase->sDamperFilter->setValue(c.damperFilter);
-      uiBase->sInertiaFilter->setValue(c.inertiaFilter);
-      uiBase->sFrictionFilter->setValue(c.frictionFilter);
-      uiBase->edtQFactor->setValue(FilterValue(c.qFactor));
-      uiBase->edtPeakGain->setValue(FilterValue(c.peakGain));
-      uiBase->sOverall->setValue(GainPosition(c.totalForceGain));
-      uiBase->chkEnableTelemetry->setChecked(c.enableTelemetryFfb);
-      uiBase->sConstantGain->setValue(GainPosition(c.constantGain));
-      uiBase->sRampGain->setValue(GainPosition(c.rampGain));
-      uiBase->sSquareGain->setValue(GainPosition(c.squareGain));
-      uiBase->sTriangleGain->setValue(GainPosition(c.triangleGain));
-      uiBase->sSineGain->setValue(GainPosition(c.sineGain));
-      uiBase->sSawtoothUpGain->setValue(GainPosition(c.sawtoothUpGain));
-      uiBase->sSawtoothDownGain->setValue(GainPosition(c.sawtoothDownGain));
-      uiBase->sSpringGain->setValue(GainPosition(c.springGain));
-      uiBase->sDamperGain->setValue(GainPosition(c.damperGain));
-      uiBase->sInertiaGain->setValue(GainPosition(c.inertiaGain));
-      uiBase->sFrictionGain->setValue(GainPosition(c.frictionGain));
-      uiBase->sMaxForce->setValue(c.maxForce);
-      uiBase->chkReverseForce->setChecked(c.reverseForce);
+    case ObjectType::WheelBaseConfig:
+      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload));
       break;
-    }
-    case ObjectType::UserEffectConfig: {
-      const TUserEffectConfig c = TUserEffectConfig::Decode(payload);
-      uiBase->userDamperForce->setValue(c.damperForce);
-      uiBase->userDamperGain->setValue(GainPosition(c.damperGain));
-      uiBase->userFrictionForce->setValue(c.frictionForce);
-      uiBase->userFrictionGain->setValue(GainPosition(c.frictionGain));
-      uiBase->userInertiaForce->setValue(c.inertiaForce);
-      uiBase->userInertiaGain->setValue(GainPosition(c.inertiaGain));
-      uiBase->userSpringForce->setValue(c.springForce);
-      uiBase->userSpringGain->setValue(GainPosition(c.springGain));
-      uiBase->userEffectOffset->setValue(c.eOffset);
-      uiBase->userEffectGain->setValue(c.eGain);
-      uiBase->userEffectSaturation->setValue(c.eSaturation);
-      uiBase->userEffectCoefficient->setValue(c.eCoefficent);
-      uiBase->GroupUserDamper->setChecked(c.enableDamper);
-      uiBase->GroupUserInertia->setChecked(c.enableInertia);
-      uiBase->GroupUserFriction->setChecked(c.enableFriction);
-      uiBase->GroupUserSpring->setChecked(c.enableSpring);
+    case ObjectType::UserEffectConfig:
+      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload));
       break;
-    }
     case ObjectType::GeneralConfig:
       FFormSettings->ShowGeneralConfig(TGeneralConfig::Decode(payload));
       break;
