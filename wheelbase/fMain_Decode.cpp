@@ -15,6 +15,20 @@
 
 namespace brevak {
 
+namespace {
+// The record a configuration reply carries, by object type; 0 for the other types.
+size_t ConfigurationRecordSize(uint8_t type) {
+  switch (type) {
+    case ObjectType::JoystickConfig: return TJoystickConfig::Size;
+    case ObjectType::MotorConfig: return TMotorConfig::Size;
+    case ObjectType::WheelBaseConfig: return TWheelBaseConfig::Size;
+    case ObjectType::UserEffectConfig: return TUserEffectConfig::Size;
+    case ObjectType::GeneralConfig: return TGeneralConfig::Size;
+    default: return 0;
+  }
+}
+}  // namespace
+
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
   if (FSleeping) return;
   const std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(data.constData()),
@@ -36,6 +50,13 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const auto id = le::Get<uint8_t>(body, s + 1);
   if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
+  // A configuration reply cut short is neither shown nor acknowledged: zeros in place of its
+  // missing fields would go back to the wheel base with the next Apply, which a profile load runs
+  // at once. Its request stays pending for a whole reply.
+  if (const size_t size = ConfigurationRecordSize(type); payload.size() < size) {
+    SetSysLog(QStringLiteral("Short reply to request %1 ignored (%2 of %3 bytes)").arg(id).arg(payload.size()).arg(size));
+    return;
+  }
 
   switch (type) {
     case ObjectType::FirmwareVersion: {

@@ -1,6 +1,7 @@
 // Which wheel base reports the window takes: a reply is taken while its request is pending or when
 // it answers no request (id 255), and acknowledged unless its id is 255; the second interface's
-// reports are replies one byte further on, whatever their report id; short bodies read as padded.
+// reports are replies one byte further on, whatever their report id; a configuration reply cut
+// short is neither shown nor acknowledged (its missing fields would go back to the device as zeros).
 
 #include <QLabel>
 
@@ -35,6 +36,11 @@ TBytes WheelBase() {
   c.steeringAngle = 777;
   c.totalForceGain = 4550;
   return TWindowFixture::Encoded(c);
+}
+
+TBytes OneByteShort(TBytes record) {
+  record.pop_back();
+  return record;
 }
 
 TBytes JoystickReport(int32_t x) {
@@ -92,11 +98,15 @@ class ReplyFilterTest : public QObject {
         << QList<int>() << DataInterface << Report({2, 0x5A, 1, 201}, Joystick()) << QVariantMap() << joystickUntouched
         << QList<int>();
     QTest::newRow("short body") << QList<int>{225} << CommandInterface << Report({65, 1, 225, 0x10})
-                                << QVariantMap{{"xAxisMin.value", 16.0}, {"xAxisMax.value", 0.0}} << QStringList()
-                                << QList<int>{225};
+                                << QVariantMap() << joystickUntouched << QList<int>();
+    QTest::newRow("one byte short") << QList<int>{225} << CommandInterface
+                                    << Report({65, 1, 225}, OneByteShort(Joystick()))
+                                    << QVariantMap() << joystickUntouched << QList<int>();
     QTest::newRow("second interface, no payload")
-        << QList<int>{225} << DataInterface << Report({2, 0x5A, 1, 225})
-        << QVariantMap{{"xAxisMin.value", 0.0}, {"xAxisMax.value", 0.0}} << QStringList() << QList<int>{225};
+        << QList<int>{225} << DataInterface << Report({2, 0x5A, 1, 225}) << QVariantMap() << joystickUntouched
+        << QList<int>();
+    QTest::newRow("short firmware, padded") << QList<int>{224} << CommandInterface << Report({65, 0, 224, 3})
+                                            << QVariantMap{{"panel.9", "3.0.0.0"}} << QStringList() << QList<int>{224};
     QTest::newRow("joystick report") << QList<int>() << CommandInterface
                                      << QByteArray(reinterpret_cast<const char*>(JoystickReport(4242).data()),
                                                    qsizetype(TJoystickReport::Size + 1))
