@@ -2,6 +2,7 @@
 // replies to the configuration reads (shown through the records' field tables), and their
 // acknowledgement.
 
+#include <optional>
 #include <span>
 
 #include "app/fMain.h"
@@ -27,6 +28,21 @@ size_t ConfigurationRecordSize(uint8_t type) {
     default: return 0;
   }
 }
+
+// The object type of the reply to each of the wheel base's reads; none for the ids that no fixed
+// read uses.
+std::optional<uint8_t> ReplyObjectType(uint8_t requestId) {
+  switch (requestId) {
+    case FirmwareRequestId: return ObjectType::FirmwareVersion;
+    case JoystickRequestId: return ObjectType::JoystickConfig;
+    case MotorRequestId: return ObjectType::MotorConfig;
+    case WheelBaseRequestId: return ObjectType::WheelBaseConfig;
+    case UserEffectRequestId: return ObjectType::UserEffectConfig;
+    case TelemetryRequestId: return ObjectType::Telemetry;
+    case GeneralConfigRequestId: return ObjectType::GeneralConfig;
+    default: return std::nullopt;
+  }
+}
 }  // namespace
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
@@ -49,6 +65,13 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
   if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
+  // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
+  // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
+  // without the record it asked for and write the Base tab over the profile.
+  if (const std::optional<uint8_t> expected = ReplyObjectType(id); expected && *expected != type) {
+    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(*expected));
+    return;
+  }
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
   // A configuration reply cut short is neither shown nor acknowledged: zeros in place of its
   // missing fields would go back to the wheel base with the next Apply, which a profile load runs
