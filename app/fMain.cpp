@@ -121,7 +121,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   const std::pair<QTimer*, const char*> timers[] = {
       {&DevMon, "DevMon"},       {&WidthController, "WidthController"}, {&timerTips, "timerTips"},
       {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}, {&IncAngle, "IncAngle"},
-      {&DecAngle, "DecAngle"}};
+      {&DecAngle, "DecAngle"}, {&ProfileLoadTimeout, "ProfileLoadTimeout"}};
   for (const auto& [timer, name] : timers) {
     timer->setParent(this);
     timer->setObjectName(QString::fromLatin1(name));
@@ -133,6 +133,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timShifterReport.setInterval(1000);
   IncAngle.setInterval(100);
   DecAngle.setInterval(100);
+  // A profile load is a few milliseconds of talk with the wheel base; a reply that hasn't come
+  // after two seconds won't come.
+  ProfileLoadTimeout.setSingleShot(true);
+  ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(50);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
   // "application.log" keeps them all), so a device streaming for hours can't exhaust memory.
@@ -200,6 +204,7 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnArrival, this, &TMainForm::HIDCtlArrival);
   connect(FHIDCtl.get(), &THidController::OnDeviceChange, this, &TMainForm::HIDCtlDeviceChange);
   connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::HIDCtlDeviceUnplug);
+  connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::ProfileLoadingDeviceUnplug);
   connect(FHIDCtl.get(), &THidController::OnDeviceData, this, &TMainForm::HIDCtlDeviceData);
 
   // Base tab.
@@ -214,6 +219,7 @@ void TMainForm::ConnectHandlers() {
   uiBase->btnDecWheel->installEventFilter(this);
   connect(&IncAngle, &QTimer::timeout, this, guarded(&TMainForm::IncAngleTimer));
   connect(&DecAngle, &QTimer::timeout, this, guarded(&TMainForm::DecAngleTimer));
+  connect(&ProfileLoadTimeout, &QTimer::timeout, this, guarded(&TMainForm::ProfileLoadTimeoutTimer));
   connect(uiBase->sMaxAngle, &QSlider::valueChanged, this, guarded(&TMainForm::sMaxAngleChange));
   connect(uiBase->AngleInput, &QDoubleSpinBox::valueChanged, this, guarded(&TMainForm::AngleInputChange));
   connect(uiBase->GroupUserDamper, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserDamperCheckBoxChanged));

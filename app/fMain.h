@@ -50,6 +50,10 @@ class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
 struct TJoystickReport;
+struct TWheelBaseConfig;
+struct TUserEffectConfig;
+struct TJoystickConfig;
+struct TMotorConfig;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
@@ -110,10 +114,10 @@ class TMainForm : public QMainWindow {
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
-  void SendWheelBaseConfig();
-  void SendUserEffectConfig();
-  void SendJoystickConfig();
-  void SendMotorConfig();
+  void SendWheelBaseConfig(const TWheelBaseConfig& config);
+  void SendUserEffectConfig(const TUserEffectConfig& config);
+  void SendJoystickConfig(const TJoystickConfig& config);
+  void SendMotorConfig(const TMotorConfig& config);
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
@@ -122,6 +126,8 @@ class TMainForm : public QMainWindow {
   void btnSaveProfileClick();
   void StoreActiveProfile();
   int ReadActiveProfile();
+  void ProfileLoadTimeoutTimer();                       // a profile load whose replies never came
+  void ProfileLoadingDeviceUnplug(THidDevice* hidDev);  // a load can't go on without the wheel base
   void btnCalibrateClick();
   void btnCenterizeClick();
   void Restart();
@@ -190,6 +196,7 @@ class TMainForm : public QMainWindow {
   void WriteDebugLog(const TRecord& record);
   // The logger's line writer, telling the log when a file can't be written and when it can again.
   std::function<void(const QString&, const QString&)> WatchedLogLineWriter();
+  void EndProfileLoad(const QString& status);   // clears the load's state; status shown if not empty
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -235,6 +242,7 @@ class TMainForm : public QMainWindow {
   QTimer timShifterReport;
   QTimer IncAngle;
   QTimer DecAngle;
+  QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
 };

@@ -183,6 +183,10 @@ int EmulatedDevice::WriteOutput(TInputQueue& queue, int interfaceNumber, std::sp
   FReceived.push_back({++FSequence, TClock::now(), interfaceNumber, {report.begin(), report.end()}});
   FChanged.notify_all();
   HandleOutputReport(interfaceNumber, report);
+  if (FUnplugAfter > 0 && --FUnplugAfter == 0) {
+    FReturnAt.reset();
+    UnplugLocked();
+  }
   Unlock(lock);
   return static_cast<int>(report.size());
 }
@@ -302,6 +306,11 @@ void EmulatedDevice::SetFailWrites(bool on) {
 void EmulatedDevice::SetRefuseReadWrite(bool on) {
   TLock lock(FMutex);
   FRefuseReadWrite = on;
+}
+
+void EmulatedDevice::UnplugAfterReceiving(size_t count) {
+  TLock lock(FMutex);
+  FUnplugAfter = count;
 }
 
 // --- Clock -----------------------------------------------------------------------------------

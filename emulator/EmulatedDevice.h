@@ -101,6 +101,9 @@ class EmulatedDevice {
   void SetShortReplies(std::optional<size_t> payloadBytes);
   void SetFailWrites(bool on);        // Write returns -1 and the device sees nothing
   void SetRefuseReadWrite(bool on);   // the command interface can only be opened read-only
+  // The device is unplugged the moment it has handled `count` more output reports, in the middle
+  // of whatever the program is sending; it stays away until Plug().
+  void UnplugAfterReceiving(size_t count);
 
  protected:
   using TLock = std::unique_lock<std::mutex>;
@@ -185,6 +188,7 @@ class EmulatedDevice {
   std::optional<size_t> FShortReplies;
   bool FFailWrites = false;
   bool FRefuseReadWrite = false;
+  size_t FUnplugAfter = 0;  // 0: off
 
   std::jthread FClock;  // last: stopped before anything it uses goes away
 };

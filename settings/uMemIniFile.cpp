@@ -32,10 +32,17 @@ QByteArray EncodeText(const QString& text, const TIniEncoding& encoding) {
 TMemIniFile::TMemIniFile(QString fileName, TIniEncoding encoding)
     : FFileName(std::move(fileName)), FEncoding(encoding) {
   QFile file(FFileName);
-  if (file.open(QIODevice::ReadOnly)) SetText(DecodeText(file.readAll(), FEncoding));
+  if (file.open(QIODevice::ReadOnly))
+    SetText(DecodeText(file.readAll(), FEncoding));
+  else if (file.exists())
+    FUnreadable = file.errorString();
 }
 
 void TMemIniFile::UpdateFile() const {
+  // A file that is there but couldn't be read holds settings this one doesn't know: writing would
+  // replace them with the few set since.
+  if (!FUnreadable.isEmpty())
+    throw EIniFileWriteError(FFileName, QStringLiteral("it could not be read (%1), so it is left as it is").arg(FUnreadable));
   const QByteArray bytes = EncodeText(Text(), FEncoding);
   QSaveFile file(FFileName);
   // Unbuffered, so a short write (disk full) shows in write()'s count: commit() overlooks errors

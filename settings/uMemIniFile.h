@@ -60,6 +60,7 @@ class TMemIniFile final : public TCustomIniFile {
   TSection& AddSection(const QString& name);  // the existing section of that name, if any
 
   QString FFileName;
+  QString FUnreadable;  // why a file that exists couldn't be read; empty when it could
   TIniEncoding FEncoding;
   std::vector<TSection> FSections;
 };

@@ -1,26 +1,47 @@
 // Turning the wheel base's input reports into the state of the window: the joystick axes, the
-// replies to the configuration reads, and their acknowledgement.
+// replies to the configuration reads (shown through the records' field tables), and their
+// acknowledgement.
 
-#include <cmath>
+#include <optional>
 #include <span>
 
 #include "app/fMain.h"
-#include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
 #include "wheelbase/fSettings.h"
+#include "wheelbase/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
 namespace {
-// Gains travel multiplied by 100; the track bars show 0..100.
-int GainPosition(uint16_t wire) { return wire / 100; }
+// The record a configuration reply carries, by object type; 0 for the other types.
+size_t ConfigurationRecordSize(uint8_t type) {
+  switch (type) {
+    case ObjectType::JoystickConfig: return TJoystickConfig::Size;
+    case ObjectType::MotorConfig: return TMotorConfig::Size;
+    case ObjectType::WheelBaseConfig: return TWheelBaseConfig::Size;
+    case ObjectType::UserEffectConfig: return TUserEffectConfig::Size;
+    case ObjectType::GeneralConfig: return TGeneralConfig::Size;
+    default: return 0;
+  }
+}
 
-// The filter's Q factor and peak gain show four decimals (their edits round to them); a value that
-// is no number can't be shown and reads as 0.
-double FilterValue(float wire) { return std::isfinite(wire) ? double(wire) : 0.0; }
+// The object type of the reply to each of the wheel base's reads; none for the ids that no fixed
+// read uses.
+std::optional<uint8_t> ReplyObjectType(uint8_t requestId) {
+  switch (requestId) {
+    case FirmwareRequestId: return ObjectType::FirmwareVersion;
+    case JoystickRequestId: return ObjectType::JoystickConfig;
+    case MotorRequestId: return ObjectType::MotorConfig;
+    case WheelBaseRequestId: return ObjectType::WheelBaseConfig;
+    case UserEffectRequestId: return ObjectType::UserEffectConfig;
+    case TelemetryRequestId: return ObjectType::Telemetry;
+    case GeneralConfigRequestId: return ObjectType::GeneralConfig;
+    default: return std::nullopt;
+  }
+}
 }  // namespace
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
@@ -39,7 +60,21 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
   if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
+  // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
+  // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
+  // without the record it asked for and write the Base tab over the profile.
+  if (const std::optional<uint8_t> expected = ReplyObjectType(id); expected && *expected != type) {
+    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(*expected));
+    return;
+  }
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
+  // A configuration reply cut short is neither shown nor acknowledged: zeros in place of its
+  // missing fields would go back to the wheel base with the next Apply, which a profile load runs
+  // at once. Its request stays pending for a whole reply.
+  if (const size_t size = ConfigurationRecordSize(type); payload.size() < size) {
+    SetSysLog(QStringLiteral("Short reply to request %1 ignored (%2 of %3 bytes)").arg(id).arg(payload.size()).arg(size));
+    return;
+  }
 
   switch (type) {
     case ObjectType::FirmwareVersion: {
@@ -48,89 +83,18 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       FStatusPanels->SetText(FirmwarePanel, version);
       break;
     }
-    case ObjectType::JoystickConfig: {
-      const TJoystickConfig c = TJoystickConfig::Decode(payload);
-      uiHardware->xAxisMin->setValue(c.xAxisMin);
-      uiHardware->xAxisMax->setValue(c.xAxisMax);
-      uiHardware->yAxisMin->setValue(c.yAxisMin);
-      uiHardware->yAxisMax->setValue(c.yAxisMax);
-      uiHardware->zAxisMin->setValue(c.zAxisMin);
-      uiHardware->zAxisMax->setValue(c.zAxisMax);
-      uiHardware->rxAxisMin->setValue(c.rxAxisMin);
-      uiHardware->rxAxisMax->setValue(c.rxAxisMax);
-      uiHardware->ryAxisMin->setValue(c.ryAxisMin);
-      uiHardware->ryAxisMax->setValue(c.ryAxisMax);
-      uiHardware->rzAxisMin->setValue(c.rzAxisMin);
-      uiHardware->rzAxisMax->setValue(c.rzAxisMax);
+    case ObjectType::JoystickConfig:
+      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload));
       break;
-    }
-    case ObjectType::MotorConfig: {
-      const TMotorConfig c = TMotorConfig::Decode(payload);
-      // A code with no item leaves the combo box without a selection.
-      uiHardware->pwmMode->setCurrentIndex(c.pwmMode < uiHardware->pwmMode->count() ? c.pwmMode : -1);
-      uiHardware->pwmFreq->setCurrentIndex(PwmFreqToIndex(c.pwmFreq));
-      uiHardware->chkAbsEncoder->setChecked(c.absEncoder);
-      uiHardware->chkUseZ->setChecked(c.zIndex);
-      uiHardware->chkReverseEncoder->setChecked(c.reverseEncoder);
-      uiHardware->PPR->setValue(c.PPR);
-      uiHardware->PIDMode->setCurrentIndex(c.pidMode < uiHardware->PIDMode->count() ? c.pidMode : -1);
-      uiHardware->controllerDirection->setCurrentIndex(
-          c.ctrlDirection < uiHardware->controllerDirection->count() ? c.ctrlDirection : -1);
-      uiHardware->edtKp->setValue(c.Kp);
-      uiHardware->edtKi->setValue(c.Ki);
-      uiHardware->edtKd->setValue(c.Kd);
-      uiHardware->edtSampleTime->setValue(c.sampleTime);
-      uiHardware->comboFFBFreq->setCurrentIndex(FfbFreqToIndex(c.ffbFreq));
+    case ObjectType::MotorConfig:
+      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload));
       break;
-    }
-    case ObjectType::WheelBaseConfig: {
-      const TWheelBaseConfig c = TWheelBaseConfig::Decode(payload);
-      uiBase->sMaxAngle->setValue(c.steeringAngle);
-      uiBase->sStopForce->setValue(c.stopForce);
-      uiBase->sMinForce->setValue(c.minForce);
-      uiBase->sOverallFilter->setValue(c.overAllFilter);
-      uiBase->sDamperFilter->setValue(c.damperFilter);
-      uiBase->sInertiaFilter->setValue(c.inertiaFilter);
-      uiBase->sFrictionFilter->setValue(c.frictionFilter);
-      uiBase->edtQFactor->setValue(FilterValue(c.qFactor));
-      uiBase->edtPeakGain->setValue(FilterValue(c.peakGain));
-      uiBase->sOverall->setValue(GainPosition(c.totalForceGain));
-      uiBase->chkEnableTelemetry->setChecked(c.enableTelemetryFfb);
-      uiBase->sConstantGain->setValue(GainPosition(c.constantGain));
-      uiBase->sRampGain->setValue(GainPosition(c.rampGain));
-      uiBase->sSquareGain->setValue(GainPosition(c.squareGain));
-      uiBase->sTriangleGain->setValue(GainPosition(c.triangleGain));
-      uiBase->sSineGain->setValue(GainPosition(c.sineGain));
-      uiBase->sSawtoothUpGain->setValue(GainPosition(c.sawtoothUpGain));
-      uiBase->sSawtoothDownGain->setValue(GainPosition(c.sawtoothDownGain));
-      uiBase->sSpringGain->setValue(GainPosition(c.springGain));
-      uiBase->sDamperGain->setValue(GainPosition(c.damperGain));
-      uiBase->sInertiaGain->setValue(GainPosition(c.inertiaGain));
-      uiBase->sFrictionGain->setValue(GainPosition(c.frictionGain));
-      uiBase->sMaxForce->setValue(c.maxForce);
-      uiBase->chkReverseForce->setChecked(c.reverseForce);
+    case ObjectType::WheelBaseConfig:
+      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload));
       break;
-    }
-    case ObjectType::UserEffectConfig: {
-      const TUserEffectConfig c = TUserEffectConfig::Decode(payload);
-      uiBase->userDamperForce->setValue(c.damperForce);
-      uiBase->userDamperGain->setValue(GainPosition(c.damperGain));
-      uiBase->userFrictionForce->setValue(c.frictionForce);
-      uiBase->userFrictionGain->setValue(GainPosition(c.frictionGain));
-      uiBase->userInertiaForce->setValue(c.inertiaForce);
-      uiBase->userInertiaGain->setValue(GainPosition(c.inertiaGain));
-      uiBase->userSpringForce->setValue(c.springForce);
-      uiBase->userSpringGain->setValue(GainPosition(c.springGain));
-      uiBase->userEffectOffset->setValue(c.eOffset);
-      uiBase->userEffectGain->setValue(c.eGain);
-      uiBase->userEffectSaturation->setValue(c.eSaturation);
-      uiBase->userEffectCoefficient->setValue(c.eCoefficent);
-      uiBase->GroupUserDamper->setChecked(c.enableDamper);
-      uiBase->GroupUserInertia->setChecked(c.enableInertia);
-      uiBase->GroupUserFriction->setChecked(c.enableFriction);
-      uiBase->GroupUserSpring->setChecked(c.enableSpring);
+    case ObjectType::UserEffectConfig:
+      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload));
       break;
-    }
     case ObjectType::GeneralConfig:
       FFormSettings->ShowGeneralConfig(TGeneralConfig::Decode(payload));
       break;

@@ -1,10 +1,13 @@
 // The five profiles kept by the wheel base: loading one (a short conversation that ends with the
 // Base tab written back), saving one, and remembering which one is active.
 
+#include <stdexcept>
+
 #include <QComboBox>
 #include <QPushButton>
 
 #include "app/fMain.h"
+#include "device/uHidController.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabBase.h"
 #include "wheelbase/uWheelBase.h"
@@ -31,8 +34,13 @@ void TMainForm::LoadProfileConfig() {
 
 void TMainForm::btnLoadProfileClick() {
   Load(FCurrentWheelBase, SelectedProfileSlot());
-  LoadProfileConfig();
-  FProfileLoading.Mark(ProfileLoadingKey, true);
+  // Without a wheel base nothing was asked and nothing will answer: no load is under way, and no
+  // later acknowledgement can end one by writing the Base tab over the profile.
+  if (FCurrentWheelBase) {
+    LoadProfileConfig();
+    FProfileLoading.Mark(ProfileLoadingKey, true);
+    ProfileLoadTimeout.start();
+  }
   StoreActiveProfile();
 }
 
@@ -61,10 +69,34 @@ void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
   if (id == TelemetryRequestId) FProfileLoading.Mark(TelemetryMark, false);
   if (FProfileLoading.IsCleared(WheelBaseMark) && FProfileLoading.IsCleared(UserEffectMark) &&
       FProfileLoading.IsCleared(TelemetryMark)) {
-    // The load ends with the Base tab written back in the form the device reported it.
-    btnApplyClick();
-    FProfileLoading.Mark(ProfileLoadingKey, false);
+    // The load ends with the Base tab written back in the form the device reported it. A field
+    // that can't be written ends it all the same, with nothing sent.
+    try {
+      btnApplyClick();
+    } catch (const std::exception&) {
+      EndProfileLoad(QStringLiteral("Profile load ended without writing the profile back"));
+      throw;
+    }
+    EndProfileLoad({});
   }
+}
+
+void TMainForm::EndProfileLoad(const QString& status) {
+  FProfileLoading.Mark(ProfileLoadingKey, false);
+  ProfileLoadTimeout.stop();
+  if (!status.isEmpty()) SetAppStatus(status);
+}
+
+void TMainForm::ProfileLoadTimeoutTimer() {
+  if (FProfileLoading.IsSet(ProfileLoadingKey))
+    EndProfileLoad(QStringLiteral("Profile load timed out: the wheel base did not answer"));
+}
+
+void TMainForm::ProfileLoadingDeviceUnplug(THidDevice* hidDev) {
+  if (FClosing || !hidDev || !FProfileLoading.IsSet(ProfileLoadingKey)) return;
+  const THidAttributes attributes = hidDev->Attributes();
+  if (attributes.VendorID == VendorId && attributes.ProductID == WheelBaseProductId)
+    EndProfileLoad(QStringLiteral("Profile load canceled: the wheel base was removed"));
 }
 
 }  // namespace brevak

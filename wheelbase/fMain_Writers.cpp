@@ -1,141 +1,50 @@
 // Writing what the user set on the Base and Hardware tabs back to the wheel base.
 
-#include <cmath>
-#include <stdexcept>
-
 #include "app/fMain.h"
-#include "app/controls/TTrackBar.h"
-#include "ui_TabBase.h"
-#include "ui_TabHardware.h"
+#include "wheelbase/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
-namespace {
-// Gains are shown 0..100 and travel multiplied by 100.
-uint16_t GainWire(const QSlider* trackBar) { return static_cast<uint16_t>(trackBar->value() * 100); }
-uint16_t Raw(const QSlider* trackBar) { return static_cast<uint16_t>(trackBar->value()); }
-// Integer fields take the spin edit's value truncated toward zero.
-int32_t TruncInt32(const QDoubleSpinBox* edit) { return static_cast<int32_t>(std::trunc(edit->value())); }
-uint32_t TruncUInt32(const QDoubleSpinBox* edit) {
-  return static_cast<uint32_t>(static_cast<int64_t>(std::trunc(edit->value())));
-}
-
-// The filter's Q factor and peak gain travel as the number their edit shows, read in the user's
-// locale. Text that is no number there stops the whole action: nothing half-built goes to the
-// device, and the message names the field and the text.
-float LocaleNumber(const QDoubleSpinBox* edit, const QString& field) {
-  const QString text = edit->text();
-  bool ok = false;
-  const float value = QLocale().toFloat(text.trimmed(), &ok);
-  if (!ok)
-    throw std::runtime_error(QStringLiteral("%1: '%2' is not a valid number").arg(field, text).toStdString());
-  return value;
-}
-}  // namespace
-
-void TMainForm::SendWheelBaseConfig() {
-  TWheelBaseConfig c{};
-  c.qFactor = LocaleNumber(uiBase->edtQFactor, QStringLiteral("Q Factor"));
-  c.peakGain = LocaleNumber(uiBase->edtPeakGain, QStringLiteral("Peak Gain"));
-  c.steeringAngle = Raw(uiBase->sMaxAngle);
-  c.stopForce = Raw(uiBase->sStopForce);
-  c.minForce = Raw(uiBase->sMinForce);
-  c.overAllFilter = Raw(uiBase->sOverallFilter);
-  c.damperFilter = Raw(uiBase->sDamperFilter);
-  c.inertiaFilter = Raw(uiBase->sInertiaFilter);
-  c.frictionFilter = Raw(uiBase->sFrictionFilter);
-  c.totalForceGain = GainWire(uiBase->sOverall);
-  c.constantGain = GainWire(uiBase->sConstantGain);
-  c.rampGain = GainWire(uiBase->sRampGain);
-  c.squareGain = GainWire(uiBase->sSquareGain);
-  c.sineGain = GainWire(uiBase->sSineGain);
-  c.triangleGain = GainWire(uiBase->sTriangleGain);
-  c.sawtoothUpGain = GainWire(uiBase->sSawtoothUpGain);
-  c.sawtoothDownGain = GainWire(uiBase->sSawtoothDownGain);
-  c.springGain = GainWire(uiBase->sSpringGain);
-  c.damperGain = GainWire(uiBase->sDamperGain);
-  c.inertiaGain = GainWire(uiBase->sInertiaGain);
-  c.frictionGain = GainWire(uiBase->sFrictionGain);
-  c.enableTelemetryFfb = uiBase->chkEnableTelemetry->isChecked();
-  c.maxForce = Raw(uiBase->sMaxForce);
-  c.reverseForce = uiBase->chkReverseForce->isChecked();
+void TMainForm::SendWheelBaseConfig(const TWheelBaseConfig& config) {
   Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::WheelBaseConfig, 0, c.Encode()),
+       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::WheelBaseConfig, 0, config.Encode()),
        QStringLiteral("Wheelbase"));
 }
 
-void TMainForm::SendUserEffectConfig() {
-  TUserEffectConfig c{};
-  c.damperForce = Raw(uiBase->userDamperForce);
-  c.damperGain = GainWire(uiBase->userDamperGain);
-  c.frictionForce = Raw(uiBase->userFrictionForce);
-  c.frictionGain = GainWire(uiBase->userFrictionGain);
-  c.inertiaForce = Raw(uiBase->userInertiaForce);
-  c.inertiaGain = GainWire(uiBase->userInertiaGain);
-  c.springForce = Raw(uiBase->userSpringForce);
-  c.springGain = GainWire(uiBase->userSpringGain);
-  c.eOffset = Raw(uiBase->userEffectOffset);
-  c.eGain = Raw(uiBase->userEffectGain);
-  c.eSaturation = Raw(uiBase->userEffectSaturation);
-  c.eCoefficent = Raw(uiBase->userEffectCoefficient);
-  c.enableDamper = uiBase->GroupUserDamper->isChecked();
-  c.enableInertia = uiBase->GroupUserInertia->isChecked();
-  c.enableFriction = uiBase->GroupUserFriction->isChecked();
-  c.enableSpring = uiBase->GroupUserSpring->isChecked();
+void TMainForm::SendUserEffectConfig(const TUserEffectConfig& config) {
   Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::UserEffectConfig, 3, c.Encode()),
+       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::UserEffectConfig, 3, config.Encode()),
        QStringLiteral("User effect"));
 }
 
-void TMainForm::SendJoystickConfig() {
-  TJoystickConfig c{};
-  c.xAxisMin = TruncInt32(uiHardware->xAxisMin);
-  c.xAxisMax = TruncInt32(uiHardware->xAxisMax);
-  c.yAxisMin = TruncInt32(uiHardware->yAxisMin);
-  c.yAxisMax = TruncInt32(uiHardware->yAxisMax);
-  c.zAxisMin = TruncInt32(uiHardware->zAxisMin);
-  c.zAxisMax = TruncInt32(uiHardware->zAxisMax);
-  c.rxAxisMin = TruncInt32(uiHardware->rxAxisMin);
-  c.rxAxisMax = TruncInt32(uiHardware->rxAxisMax);
-  c.ryAxisMin = TruncInt32(uiHardware->ryAxisMin);
-  c.ryAxisMax = TruncInt32(uiHardware->ryAxisMax);
-  c.rzAxisMin = TruncInt32(uiHardware->rzAxisMin);
-  c.rzAxisMax = TruncInt32(uiHardware->rzAxisMax);
+void TMainForm::SendJoystickConfig(const TJoystickConfig& config) {
   Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::JoystickConfig, 1, c.Encode()),
+       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::JoystickConfig, 1, config.Encode()),
        QStringLiteral("Joystick"));
 }
 
-void TMainForm::SendMotorConfig() {
-  TMotorConfig c{};
-  c.pwmMode = IndexToPwmMode(uiHardware->pwmMode->currentIndex());
-  c.pwmFreq = IndexToPwmFreq(uiHardware->pwmFreq->currentIndex());
-  c.absEncoder = uiHardware->chkAbsEncoder->isChecked();
-  c.zIndex = uiHardware->chkUseZ->isChecked();
-  c.reverseEncoder = uiHardware->chkReverseEncoder->isChecked();
-  c.PPR = TruncUInt32(uiHardware->PPR);
-  // No selection (-1) goes out as its low byte, 255, as the device has always received it.
-  c.pidMode = static_cast<uint8_t>(uiHardware->PIDMode->currentIndex());
-  c.ctrlDirection = static_cast<uint8_t>(uiHardware->controllerDirection->currentIndex());
-  c.Kp = static_cast<float>(uiHardware->edtKp->value());
-  c.Ki = static_cast<float>(uiHardware->edtKi->value());
-  c.Kd = static_cast<float>(uiHardware->edtKd->value());
-  c.sampleTime = TruncUInt32(uiHardware->edtSampleTime);
-  c.ffbFreq = IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex());
+void TMainForm::SendMotorConfig(const TMotorConfig& config) {
   Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::MotorConfig, 2, c.Encode()),
+       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::MotorConfig, 2, config.Encode()),
        QStringLiteral("Motor"));
 }
 
+// Both records of an Apply are read from their controls before either goes out: a field that
+// can't be written (text that is no number) stops the whole action with nothing sent.
+
 void TMainForm::btnApplyClick() {
-  SendWheelBaseConfig();
-  SendUserEffectConfig();
+  const TWheelBaseConfig wheelBase = WheelBaseFields(*uiBase).Read();
+  const TUserEffectConfig userEffect = UserEffectFields(*uiBase).Read();
+  SendWheelBaseConfig(wheelBase);
+  SendUserEffectConfig(userEffect);
 }
 
 void TMainForm::btnHardwareApplyClick() {
-  SendJoystickConfig();
-  SendMotorConfig();
+  const TJoystickConfig joystick = JoystickFields(*uiHardware).Read();
+  const TMotorConfig motor = MotorFields(*uiHardware).Read();
+  SendJoystickConfig(joystick);
+  SendMotorConfig(motor);
 }
 
 void TMainForm::btnHardwareSaveClick() {

@@ -5,6 +5,7 @@
 #include "app/fMain.h"
 #include "app/uDialogs.h"
 #include "ui_fSettings.h"
+#include "wheelbase/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -43,10 +44,7 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSettings::SendGeneralConfig() {
-  TGeneralConfig c{};
-  c.forceMultiplier = static_cast<float>(ui->forceMultiplier->value());
-  c.enableEncoderPosFix = ui->chkEnableEncoderPosFix->isChecked();
-  c.enableDebug = ui->chkEnableDebug->isChecked();
+  const TGeneralConfig c = GeneralFields(*ui).Read();
   // The write names the object by its index (5) alone; its type byte stays zero.
   FMainForm.Send(FMainForm.CurrentWheelBase(),
                  MakeWritePacket(FMainForm.SelectedProfileSlot(), TOperation::Write, 0, 5, c.Encode()),
@@ -62,9 +60,7 @@ void TFormSettings::btnOKClick() {
 void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
-  ui->forceMultiplier->setValue(config.forceMultiplier);
-  ui->chkEnableEncoderPosFix->setChecked(config.enableEncoderPosFix);
-  ui->chkEnableDebug->setChecked(config.enableDebug);
+  GeneralFields(*ui).Show(config);
 }
 
 }  // namespace brevak

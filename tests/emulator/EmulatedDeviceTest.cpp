@@ -193,6 +193,16 @@ TEST_F(DeviceTest, ShortReplies) {
   EXPECT_EQ(ReadOne(*command).size(), 64u);
 }
 
+TEST_F(DeviceTest, UnplugsAfterTheGivenWrites) {
+  wheel->UnplugAfterReceiving(2);
+  EXPECT_GT(Write(*command, FirmwareRead), 0);
+  EXPECT_TRUE(wheel->IsPlugged());
+  EXPECT_GT(Write(*command, FirmwareRead), 0);
+  EXPECT_FALSE(wheel->IsPlugged());
+  EXPECT_EQ(Write(*command, FirmwareRead), -1);
+  EXPECT_EQ(wheel->ReceivedCount(), 2u);
+}
+
 TEST_F(DeviceTest, FailedWritesReachNothing) {
   wheel->SetFailWrites(true);
   EXPECT_EQ(Write(*command, FirmwareRead), -1);

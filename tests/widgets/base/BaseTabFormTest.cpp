@@ -84,14 +84,15 @@ void trackBar(const char* name, const char* caption, int minimum, int maximum, i
 }
 
 void decimalEdit(const char* name, const char* caption, int decimals, double minimum,
-                 double maximum, double step, double value, bool enabled = true) {
-  row(name, "QDoubleSpinBox", "caption", caption);
-  row(name, "QDoubleSpinBox", "decimals", decimals);
-  row(name, "QDoubleSpinBox", "minimum", minimum);
-  row(name, "QDoubleSpinBox", "maximum", maximum);
-  row(name, "QDoubleSpinBox", "singleStep", step);
-  row(name, "QDoubleSpinBox", "value", value);
-  row(name, "QDoubleSpinBox", "enabled", enabled);
+                 double maximum, double step, double value, bool enabled = true,
+                 const char* className = "brevak::TDecimalSpinEdit") {
+  row(name, className, "caption", caption);
+  row(name, className, "decimals", decimals);
+  row(name, className, "minimum", minimum);
+  row(name, className, "maximum", maximum);
+  row(name, className, "singleStep", step);
+  row(name, className, "value", value);
+  row(name, className, "enabled", enabled);
 }
 
 void checkBox(const char* name, const char* caption, bool checked, bool enabled = true) {
@@ -140,7 +141,7 @@ class BaseTabFormTest : public QObject {
     row("sMaxAngle", "brevak::TTrackBar", "singleStep", 90);
     row("sMaxAngle", "brevak::TTrackBar", "pageStep", 90);
     row("sMaxAngle", "brevak::TTrackBar", "tickInterval", 90);
-    decimalEdit("AngleInput", "", 0, 180, 1080, 1, 900);
+    decimalEdit("AngleInput", "", 0, 180, 1080, 1, 900, true, "QDoubleSpinBox");
     pushButton("btnDecWheel", "-");
     pushButton("btnIncWheel", "+");
     pushButton("btnCalibrate", "Calibrate");

@@ -47,14 +47,14 @@ struct TSpin {
   double minimum, maximum, step, value;
 };
 
-void SpinRows(const QString& name, const TSpin& spin) {
-  Row(name, "QDoubleSpinBox", "caption", QString::fromUtf8(spin.caption));
-  Row(name, "QDoubleSpinBox", "group", QString::fromUtf8(spin.group));
-  Row(name, "QDoubleSpinBox", "decimals", spin.decimals);
-  Row(name, "QDoubleSpinBox", "minimum", spin.minimum);
-  Row(name, "QDoubleSpinBox", "maximum", spin.maximum);
-  Row(name, "QDoubleSpinBox", "singleStep", spin.step);
-  Row(name, "QDoubleSpinBox", "value", spin.value);
+void SpinRows(const QString& name, const TSpin& spin, const char* className = "brevak::TDecimalSpinEdit") {
+  Row(name, className, "caption", QString::fromUtf8(spin.caption));
+  Row(name, className, "group", QString::fromUtf8(spin.group));
+  Row(name, className, "decimals", spin.decimals);
+  Row(name, className, "minimum", spin.minimum);
+  Row(name, className, "maximum", spin.maximum);
+  Row(name, className, "singleStep", spin.step);
+  Row(name, className, "value", spin.value);
 }
 
 // A drop-down list: no free text.
@@ -190,7 +190,7 @@ class TabPagesTest : public QObject {
     CheckBoxRows("chkAnalogMode", "Analog mode", "Options", false);
     Row("chkAnalogMode", "QCheckBox", "toolTip", QStringLiteral("Analog mode is enabled by default. Untick to use I2C mode"));
     ComboRows("comboInversionMode", "Inversion mode", "Options", {"None", "X Only", "Y Only", "Both"}, 0);
-    SpinRows("filterFactor", {"Filtering factor", "Options", 0, 0, 255, 1, 32});
+    SpinRows("filterFactor", {"Filtering factor", "Options", 0, 0, 255, 1, 32}, "QDoubleSpinBox");
     Row("filterFactor", "QDoubleSpinBox", "toolTip", QStringLiteral("If you see noise, increase this value"));
 
     Row("chkEnableLED", "QGroupBox", "title", QStringLiteral("Enable LED Effects"));

@@ -2,9 +2,10 @@
 // requests and their tracking, routing by tab, unplugging and plugging again, the connection
 // monitor, devices that can't be written, and an error inside the reply handling.
 
+#include <limits>
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "app/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
@@ -241,7 +243,7 @@ class DeviceLinkTest : public QObject {
     f.wheel->InjectInputReport(CommandInterface, reply);
     QVERIFY(f.Sync(*f.wheel, CommandInterface));
 
-    QCOMPARE(f.Control<QDoubleSpinBox>("xAxisMin")->value() == -4321, handled);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMin")->value() == -4321, handled);
     QCOMPARE(f.wheel->AcknowledgedIds(), handled ? std::vector<uint8_t>{225} : std::vector<uint8_t>{});
     QCOMPARE(f.form->RequestQ().Value(QStringLiteral("225")), handled ? QStringLiteral("0") : QStringLiteral("1"));
     // Every report of the command interface that is handled is logged byte by byte.
@@ -418,17 +420,17 @@ class DeviceLinkTest : public QObject {
     TWindowFixture f;
     QVERIFY(f.Settle());
     QTRY_COMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
-    auto* qFactor = f.Control<QDoubleSpinBox>("edtQFactor");
-    qFactor->setLocale(QLocale(QLocale::German));
-    QCOMPARE(qFactor->text(), QStringLiteral("0,7071"));
+    // A Q factor that is no number shows as such and can't be written back.
+    TWheelBaseConfig broken = TWheelBaseConfig::Decode(f.wheel->Object(ObjectType::WheelBaseConfig, 6));
+    broken.qFactor = std::numeric_limits<float>::quiet_NaN();
+    f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(broken), 6);
     f.wheel->ClearReceived();
 
     f.Control<QPushButton>("btnLoadProfile")->click();
     QVERIFY(f.Sync(*f.wheel, CommandInterface));
-    QVERIFY(f.Logged(QStringLiteral("Q Factor: '0,7071' is not a valid number")));
+    QVERIFY(f.Logged(QStringLiteral("Q Factor: 'nan' is not a valid number")));
     QCOMPARE(f.wheel->AcknowledgedIds(), (std::vector<uint8_t>{227, 228, 229}));
     for (const TBytes& report : TWindowFixture::Sent(*f.wheel)) QVERIFY(report[3] != 1);  // no write went out
-    QCOMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("1"));
 
     f.wheel->InjectInputReport(CommandInterface, CommandReply(ObjectType::FirmwareVersion, 255, {1, 2, 3, 4}));
     QTRY_COMPARE(f.Panel(9), QStringLiteral("1.2.3.4"));

@@ -4,12 +4,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "app/controls/TDecimalSpinEdit.h"
 #include "wheelbase/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -52,7 +52,7 @@ class PreferencesTest : public QObject {
 
     QCOMPARE(testkit::ReceivedPackets(*f.wheel).at(0), TPacketBytes({20, 9, 9, 0, 6, 230, 3, 0, 0}));
     QTRY_VERIFY(GeneralConfigAnswered(f));
-    QCOMPARE(f.Control<QDoubleSpinBox>("forceMultiplier")->value(), 2.5);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("forceMultiplier")->value(), 2.5);
     QVERIFY(f.Control<QCheckBox>("chkEnableEncoderPosFix")->isChecked());
     QVERIFY(f.Control<QCheckBox>("chkEnableDebug")->isChecked());
     QCOMPARE(f.WheelRequests(), QStringList({"LoadGeneralConfig", "Ack-230"}));
@@ -63,7 +63,7 @@ class PreferencesTest : public QObject {
     dialog.open();
     QCOMPARE(f.form->RequestQ().Value(QStringLiteral("230")), QStringLiteral("1"));
     QTRY_VERIFY(GeneralConfigAnswered(f));
-    QCOMPARE(f.Control<QDoubleSpinBox>("forceMultiplier")->value(), 4.0);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("forceMultiplier")->value(), 4.0);
     QVERIFY(!f.Control<QCheckBox>("chkEnableEncoderPosFix")->isChecked());
   }
 
@@ -94,6 +94,33 @@ class PreferencesTest : public QObject {
     // The wheel base took the write and keeps it.
     QCOMPARE(f.wheel->Object(ObjectType::GeneralConfig, 6, EmulatedWheelBase::TCopy::Saved),
              GeneralConfig(2.5f, true, false));
+  }
+
+  // The multiplier shows two decimals and goes back exactly as the wheel base reported it, even
+  // beyond the range the edit would let the user type.
+  void forceMultiplierGoesBackAsItCame_data() {
+    QTest::addColumn<float>("reported");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("four decimals") << 33.8068f << "33.81";
+    QTest::newRow("just below a rounding edge") << 1.005f << "1.00";
+    QTest::newRow("beyond the range") << 150.25f << "150.25";
+  }
+  void forceMultiplierGoesBackAsItCame() {
+    QFETCH(float, reported);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale::c());
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    f.wheel->SetObject(ObjectType::GeneralConfig, GeneralConfig(reported, false, true));
+    TFormSettings& dialog = f.form->FormSettings();
+    dialog.open();
+    QTRY_VERIFY(GeneralConfigAnswered(f));
+    QCOMPARE(f.Control<TDecimalSpinEdit>("forceMultiplier")->text(), shown);
+    f.wheel->ClearReceived();
+
+    QTest::mouseClick(f.Control<QPushButton>("btnOK"), Qt::LeftButton);
+
+    QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("GeneralConfig"))), GeneralConfig(reported, false, true));
   }
 
   void cancelAndEscapeCloseWithoutSending_data() {

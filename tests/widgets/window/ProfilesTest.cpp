@@ -1,13 +1,14 @@
 // The five profiles: the load conversation with the wheel base whatever order its replies come
-// in, a load that never completes, the load at the first connection and none at a reconnection,
-// saving, and the index remembered in the settings.
+// in, a load whose replies don't all come or whose Apply fails, the load at the first connection
+// and none at a reconnection, saving, and the index remembered in the settings.
 
 #include <algorithm>
+#include <limits>
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "wheelbase/uWheelBase.h"
@@ -114,10 +115,13 @@ class ProfilesTest : public QObject {
                                              "Ack-228", "Ack-229", "Wheelbase", "User effect"}));
   }
 
-  void loadWithAReplyMissingNeverApplies() {
+  void loadWithAReplyMissingEndsAtItsTimeOutWithoutApplying() {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
     LoadProfile2WithoutReplies(f);
+    auto* timeOut = f.form->findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"));
+    QVERIFY(timeOut->isActive());
+    timeOut->stop();  // the test says when the time is up
     for (const int id : {229, 227}) f.InjectWheelReply(ObjectTypeOf(id), uint8_t(id), f.wheel->Object(ObjectTypeOf(id), 7));
     QVERIFY(AllRepliesHandled(f));
 
@@ -131,6 +135,24 @@ class ProfilesTest : public QObject {
     f.wheel->ClearReceived();
     f.Show("TabBase");
     QCOMPARE(f.WheelRequests(), QStringList());
+
+    // Time is up: the load ends, says so, and writes nothing; the Base tab reads again and the
+    // next load completes.
+    f.form->ProfileLoadTimeoutTimer();
+    QCOMPARE(Loading(f), QStringLiteral("0"));
+    QCOMPARE(f.Status(), QStringLiteral("Profile load timed out: the wheel base did not answer"));
+    QVERIFY(f.WheelRequests().isEmpty());
+    f.Show("TabDebug");
+    f.Show("TabBase");
+    QCOMPARE(f.WheelRequests(), QStringList({"LoadWheelBase", "LoadUserEffect", "LoadTelemetry"}));
+    QVERIFY(AllRepliesHandled(f));
+    f.wheel->ClearReceived();
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QTRY_COMPARE(Loading(f), QStringLiteral("0"));
+    QVERIFY(AllRepliesHandled(f));
+    QCOMPARE(ProfileTraffic(f.WheelRequests()), QStringList({"Load-7", "LoadWheelBase", "LoadUserEffect",
+                                                             "LoadTelemetry", "Wheelbase", "User effect"}));
+    QVERIFY(!timeOut->isActive());
   }
 
   void firstConnectionLoadsTheStoredProfileAndReconnectionDoesNot() {
@@ -226,25 +248,29 @@ class ProfilesTest : public QObject {
              Payload(packets[1]));
   }
 
-  void loadWhoseApplyFailsEndsAtTheFailure() {
-    // The device event handler logs what the Apply at the end of the load raises; the load stops
-    // there: nothing is written and the load is still under way.
-    QLocale::setDefault(QLocale::c());
+  void loadWhoseApplyFailsEndsWithNothingWritten() {
+    // The device event handler logs what the Apply at the end of the load raises; the load ends
+    // there with a status message and nothing written.
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
-    f.Control<QDoubleSpinBox>("edtQFactor")->setLocale(QLocale(QLocale::German));
+    TWheelBaseConfig broken = TWheelBaseConfig::Decode(f.wheel->Object(ObjectType::WheelBaseConfig, 7));
+    broken.qFactor = std::numeric_limits<float>::infinity();
+    f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(broken), 7);
     f.Control<QComboBox>("cProfiles")->setCurrentText(QStringLiteral("Profile 2"));
     f.wheel->ClearReceived();
     f.messages.clear();
 
     f.Control<QPushButton>("btnLoadProfile")->click();
-    QTRY_VERIFY(f.Logged(QStringLiteral("Q Factor: '0,7071' is not a valid number")));
+    QTRY_VERIFY(f.Logged(QStringLiteral("Q Factor: 'inf' is not a valid number")));
     QVERIFY(AllRepliesHandled(f));
 
     QCOMPARE(WithoutAcks(f.WheelRequests()),
              QStringList({"Load-7", "LoadWheelBase", "LoadUserEffect", "LoadTelemetry"}));
-    QCOMPARE(Loading(f), QStringLiteral("1"));
+    QCOMPARE(Loading(f), QStringLiteral("0"));
+    QCOMPARE(f.Status(), QStringLiteral("Profile load ended without writing the profile back"));
+    QVERIFY(!f.form->findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
     QVERIFY(f.messages.empty());
+    QCOMPARE(f.wheel->Object(ObjectType::WheelBaseConfig, 7), TWindowFixture::Encoded(broken));
   }
 
   void settingsThatCantBeWrittenDontHoldUpTheFirstConnection() {
@@ -269,11 +295,13 @@ class ProfilesTest : public QObject {
     QVERIFY2(!f.WheelRequests().contains(QStringLiteral("Load-6")), qPrintable(f.WheelRequests().join(',')));
   }
 
-  void loadWithoutAWheelBaseStaysUnderWay() {
+  void loadWithoutAWheelBaseDoesNotStart() {
+    // Nothing was asked, so nothing can end the load: it doesn't begin, and a wheel base plugged
+    // in later gets no Apply of whatever the Base tab then shows.
     TWindowFixture f(TWindowFixture::NoDevices());
     f.Control<QPushButton>("btnLoadProfile")->click();
     QVERIFY(f.Panel(0).endsWith(QLatin1String("] Failed to send data to device")));
-    QCOMPARE(Loading(f), QStringLiteral("1"));
+    QCOMPARE(Loading(f), QString());
     QCOMPARE(Pending(f, 254), QStringLiteral("1"));
     QCOMPARE(Pending(f, 227), QString());
   }

@@ -1,6 +1,8 @@
 // Which wheel base reports the window takes: a reply is taken while its request is pending or when
 // it answers no request (id 255), and acknowledged unless its id is 255; the second interface's
-// reports are replies one byte further on, whatever their report id; short bodies read as padded.
+// reports are replies one byte further on, whatever their report id; a reply that carries another
+// object type than its read asked for, or a configuration record cut short, is neither shown nor
+// acknowledged (it would end a profile load without the record, or go back as zeros).
 
 #include <QLabel>
 
@@ -35,6 +37,11 @@ TBytes WheelBase() {
   c.steeringAngle = 777;
   c.totalForceGain = 4550;
   return TWindowFixture::Encoded(c);
+}
+
+TBytes OneByteShort(TBytes record) {
+  record.pop_back();
+  return record;
 }
 
 TBytes JoystickReport(int32_t x) {
@@ -79,8 +86,13 @@ class ReplyFilterTest : public QObject {
                             << QList<int>();
     QTest::newRow("firmware") << QList<int>{224} << CommandInterface << Report({65, 0, 224, 1, 0, 12, 255})
                               << QVariantMap{{"panel.9", "1.0.12.255"}} << QStringList() << QList<int>{224};
-    QTest::newRow("unknown type") << QList<int>{230} << CommandInterface << Report({65, 7, 230}, Joystick())
-                                  << QVariantMap() << joystickUntouched << QList<int>{230};
+    QTest::newRow("unknown type") << QList<int>{200} << CommandInterface << Report({65, 7, 200}, Joystick())
+                                  << QVariantMap() << joystickUntouched << QList<int>{200};
+    QTest::newRow("not the type asked for") << QList<int>{225} << CommandInterface << Report({65, 7, 225}, Joystick())
+                                            << QVariantMap() << joystickUntouched << QList<int>();
+    QTest::newRow("another record than asked for") << QList<int>{229} << CommandInterface
+                                                   << Report({65, 1, 229}, Joystick()) << QVariantMap()
+                                                   << joystickUntouched << QList<int>();
     QTest::newRow("type 4") << QList<int>{229} << CommandInterface << Report({65, 4, 229}, Joystick())
                             << QVariantMap() << joystickUntouched << QList<int>{229};
     QTest::newRow("second interface") << QList<int>{227} << DataInterface << Report({2, 0x5A, 3, 227}, WheelBase())
@@ -92,11 +104,15 @@ class ReplyFilterTest : public QObject {
         << QList<int>() << DataInterface << Report({2, 0x5A, 1, 201}, Joystick()) << QVariantMap() << joystickUntouched
         << QList<int>();
     QTest::newRow("short body") << QList<int>{225} << CommandInterface << Report({65, 1, 225, 0x10})
-                                << QVariantMap{{"xAxisMin.value", 16.0}, {"xAxisMax.value", 0.0}} << QStringList()
-                                << QList<int>{225};
+                                << QVariantMap() << joystickUntouched << QList<int>();
+    QTest::newRow("one byte short") << QList<int>{225} << CommandInterface
+                                    << Report({65, 1, 225}, OneByteShort(Joystick()))
+                                    << QVariantMap() << joystickUntouched << QList<int>();
     QTest::newRow("second interface, no payload")
-        << QList<int>{225} << DataInterface << Report({2, 0x5A, 1, 225})
-        << QVariantMap{{"xAxisMin.value", 0.0}, {"xAxisMax.value", 0.0}} << QStringList() << QList<int>{225};
+        << QList<int>{225} << DataInterface << Report({2, 0x5A, 1, 225}) << QVariantMap() << joystickUntouched
+        << QList<int>();
+    QTest::newRow("short firmware, padded") << QList<int>{224} << CommandInterface << Report({65, 0, 224, 3})
+                                            << QVariantMap{{"panel.9", "3.0.0.0"}} << QStringList() << QList<int>{224};
     QTest::newRow("joystick report") << QList<int>() << CommandInterface
                                      << QByteArray(reinterpret_cast<const char*>(JoystickReport(4242).data()),
                                                    qsizetype(TJoystickReport::Size + 1))

@@ -3,12 +3,14 @@
 // its own (logs, settings), with every message box answered and recorded instead of shown.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -98,8 +100,10 @@ class TWindowFixture {
   struct TOptions {
     bool wheelBase = true;
     bool shifter = true;
-    QByteArray settings;  // the settings file's content before the window starts
+    QByteArray settings;  // the settings file's content before the window starts (its folder made)
     QString settingsName = QStringLiteral("brevak.ini");  // inside the working folder
+    // Runs once the settings file is written, just before the window starts.
+    std::function<void(const QString& settingsPath)> beforeStart;
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -121,9 +125,11 @@ class TWindowFixture {
         shifter(std::make_shared<EmulatedShifter>()) {
     QDir::setCurrent(folder.path());
     if (!options.settings.isEmpty()) {
+      QDir().mkpath(QFileInfo(SettingsPath()).path());
       QFile file(SettingsPath());
       if (file.open(QIODevice::WriteOnly)) file.write(options.settings);
     }
+    if (options.beforeStart) options.beforeStart(SettingsPath());
     SetMessageBoxHandler([this](QWidget*, TMessageKind kind, const QString&, const QString& text) {
       messages.push_back({kind, text});
     });

@@ -3,16 +3,17 @@
 // the Hardware tab's Save, and configurations read from the wheel base and written back unchanged.
 
 #include <bit>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
 
 #include "WindowFixture.h"
+#include "app/controls/TDecimalSpinEdit.h"
 #include "wheelbase/fSettings.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
@@ -24,15 +25,30 @@ using brevak::testkit::TWindowFixture;
 
 namespace {
 
-// Sets a control the way the user would leave it; false if there is no such control.
+// Types `text` over what a spin edit shows, as the user would, and leaves the edit.
+void TypeInto(TDecimalSpinEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  else
+    QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+// Sets a control the way the user would leave it (a spin edit given text: typed into it); false
+// if there is no such control.
 bool SetControl(TWindowFixture& f, const QString& name, const QVariant& value) {
   QObject* control = f.form->findChild<QObject*>(name);
   if (auto* trackBar = qobject_cast<QSlider*>(control)) {
     trackBar->setValue(value.toInt());
     return trackBar->value() == value.toInt();
   }
-  if (auto* edit = qobject_cast<QDoubleSpinBox*>(control)) {
-    edit->setValue(value.toDouble());
+  if (auto* edit = qobject_cast<TDecimalSpinEdit*>(control)) {
+    if (value.typeId() == QMetaType::QString)
+      TypeInto(edit, value.toString());
+    else
+      edit->setValue(value.toDouble());
     return true;
   }
   if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -96,6 +112,12 @@ float AnyDecimal(QRandomGenerator& r, int lo, int hi, int decimals) {
   return float(r.bounded(qint64(lo) * scale, qint64(hi) * scale + 1) / double(scale));
 }
 
+// Any finite float, of any magnitude and with any number of decimals.
+float AnyFloat(QRandomGenerator& r) {
+  for (;;)
+    if (const float value = std::bit_cast<float>(r.generate()); std::isfinite(value)) return value;
+}
+
 TWheelBaseConfig AnyWheelBase(QRandomGenerator& r, int filterMax) {
   TWheelBaseConfig c;
   c.qFactor = AnyDecimal(r, 0, 100, 4);
@@ -146,9 +168,9 @@ TMotorConfig AnyMotor(QRandomGenerator& r) {
   c.PPR = r.generate();
   c.pidMode = uint8_t(r.bounded(2));
   c.ctrlDirection = uint8_t(r.bounded(2));
-  c.Kp = AnyDecimal(r, -10000, 10000, 2);
-  c.Ki = AnyDecimal(r, -10000, 10000, 2);
-  c.Kd = AnyDecimal(r, -10000, 10000, 2);
+  c.Kp = AnyFloat(r);
+  c.Ki = AnyFloat(r);
+  c.Kd = AnyFloat(r);
   c.sampleTime = r.generate();
   c.ffbFreq = AnyCode(r, FfbFreqItems);
   return c;
@@ -232,10 +254,16 @@ class WritersTest : public QObject {
     QTest::newRow("effect coefficient") << "userEffectCoefficient" << QVariant(4321) << "User effect" << 22 << "u16" << qint64(4321);
     QTest::newRow("inertia off") << "GroupUserInertia" << QVariant(false) << "User effect" << 25 << "u8" << qint64(0);
     // Hardware tab: integers truncated, floats the nearest single, combos through their tables.
-    QTest::newRow("sample time truncated") << "edtSampleTime" << QVariant(2.9) << "Motor" << 24 << "u32" << qint64(2);
+    QTest::newRow("sample time") << "edtSampleTime" << QVariant(25.0) << "Motor" << 24 << "u32" << qint64(25);
     QTest::newRow("kd nearest float") << "edtKd" << QVariant(0.1) << "Motor" << 20 << "f32" << FloatBits(0.1f);
     QTest::newRow("kp") << "edtKp" << QVariant(-12.34) << "Motor" << 12 << "f32" << FloatBits(-12.34f);
     QTest::newRow("ppr") << "PPR" << QVariant(4096.0) << "Motor" << 6 << "u32" << qint64(4096);
+    // Typed: the number as typed, whatever the decimals the edit shows.
+    QTest::newRow("kd typed, five decimals") << "edtKd" << QVariant("0.12345") << "Motor" << 20 << "f32" << FloatBits(0.12345f);
+    QTest::newRow("kp typed") << "edtKp" << QVariant(" 33.8068") << "Motor" << 12 << "f32" << FloatBits(33.8068f);
+    QTest::newRow("ppr typed") << "PPR" << QVariant("4294967295") << "Motor" << 6 << "u32" << qint64(4294967295);
+    QTest::newRow("x min typed") << "xAxisMin" << QVariant("-2147483648") << "Joystick" << 0 << "i32" << qint64(-2147483648);
+    QTest::newRow("q factor typed") << "edtQFactor" << QVariant("0.70711") << "Wheelbase" << 0 << "f32" << FloatBits(0.70711f);
     QTest::newRow("pwm mode None") << "pwmMode" << QVariant("None") << "Motor" << 0 << "u8" << qint64(0);
     QTest::newRow("pwm mode 0..50..100") << "pwmMode" << QVariant("PWM 0..50..100") << "Motor" << 0 << "u8" << qint64(3);
     QTest::newRow("pwm 250 Hz") << "pwmFreq" << QVariant("250 Hz") << "Motor" << 1 << "u16" << qint64(250);
@@ -291,26 +319,33 @@ class WritersTest : public QObject {
     VerifyWriteFrame(packets[4], 15, 8, 0, 5);
   }
 
-  void numberTheLocaleCantReadStopsTheWholeAction_data() {
+  // Text that is no number the field can take is never turned into one: the action stops with an
+  // error that names the field and the text, nothing goes to the wheel base, and the text stays.
+  void typedTextThatIsNoNumberStopsTheWholeAction_data() {
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("button");
-    QTest::newRow("q factor, Apply") << "edtQFactor" << "Q Factor" << "btnApply";
-    QTest::newRow("peak gain, Apply") << "edtPeakGain" << "Peak Gain" << "btnApply";
-    QTest::newRow("q factor, profile Save") << "edtQFactor" << "Q Factor" << "btnSaveProfile";
+    QTest::addColumn<QString>("error");
+    QTest::newRow("decimal comma, Apply") << "edtQFactor" << "0,7071" << "btnApply" << "Q Factor: '0,7071' is not a valid number";
+    QTest::newRow("decimal comma, profile Save") << "edtQFactor" << "0,7071" << "btnSaveProfile" << "Q Factor: '0,7071' is not a valid number";
+    QTest::newRow("letters") << "edtPeakGain" << "abc" << "btnApply" << "Peak Gain: 'abc' is not a valid number";
+    QTest::newRow("above the range") << "edtQFactor" << "150" << "btnApply" << "Q Factor: '150' is outside the range 0 to 100";
+    QTest::newRow("empty, Hardware Save") << "edtKd" << "" << "btnHardwareSave" << "Kd: '' is not a valid number";
+    QTest::newRow("beyond a float") << "edtKp" << "1e39" << "btnHardwareApply" << "Kp: '1e39' is outside the range -3.40282e+38 to 3.40282e+38";
+    QTest::newRow("group separator") << "xAxisMax" << "100,000" << "btnHardwareApply" << "xAxis Max.: '100,000' is not a valid number";
+    QTest::newRow("fraction of a whole number") << "edtSampleTime" << "2.9" << "btnHardwareApply" << "Sample Time (ms): '2.9' is not a whole number";
   }
-  void numberTheLocaleCantReadStopsTheWholeAction() {
+  void typedTextThatIsNoNumberStopsTheWholeAction() {
     QFETCH(QString, edit);
-    QFETCH(QString, field);
+    QFETCH(QString, typed);
     QFETCH(QString, button);
+    QFETCH(QString, error);
     QLocale::setDefault(QLocale::c());
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
     f.Control<QComboBox>("cProfiles")->setCurrentIndex(2);
-    auto* spinEdit = f.form->findChild<QDoubleSpinBox*>(edit);
-    spinEdit->setLocale(QLocale(QLocale::German));  // shows a decimal comma the user's locale can't read
-    const QString text = spinEdit->text();
-    QVERIFY(text.contains(QLatin1Char(',')));
+    auto* spinEdit = f.Control<TDecimalSpinEdit>(qPrintable(edit));
+    TypeInto(spinEdit, typed);
     f.wheel->ClearReceived();
     f.messages.clear();
 
@@ -319,7 +354,8 @@ class WritersTest : public QObject {
     QCOMPARE(f.WheelRequests(), QStringList());
     QCOMPARE(f.messages.size(), size_t(1));
     QCOMPARE(f.messages[0].kind, TMessageKind::Error);
-    QVERIFY2(f.messages[0].text.contains(field) && f.messages[0].text.contains(text), qPrintable(f.messages[0].text));
+    QCOMPARE(f.messages[0].text, error);
+    QCOMPARE(spinEdit->text(), typed);
     QVERIFY(!f.ReadFile(QStringLiteral("brevak.ini")).contains("ActiveProfile=2"));  // Save stopped too
   }
 
@@ -327,7 +363,7 @@ class WritersTest : public QObject {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
     f.Control<QComboBox>("cProfiles")->setCurrentIndex(3);
-    f.Control<QDoubleSpinBox>("PPR")->setValue(2048);
+    f.Control<TDecimalSpinEdit>("PPR")->setValue(2048);
     f.wheel->ClearReceived();
 
     f.Control<QPushButton>("btnHardwareSave")->click();
