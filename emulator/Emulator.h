@@ -26,7 +26,7 @@
 //   wheel->InjectGarbageReport(EmulatedWheelBase::CommandInterface, ReplyReportId, 64, /*seed*/ 7);
 //
 // Driving the devices: EmulatedWheelBase::StartStreaming / SetObject / SetWheelPosition;
-// EmulatedShifter::SetPosition / SetGear / SetMode. Misbehaviour: EmulatedDevice::DropNextReplies,
+// EmulatedShifter::SetPosition / SetGear / SetMode / StartDriving / StartStreaming. Misbehaviour: EmulatedDevice::DropNextReplies,
 // SetDuplicateReplies, SetShortReplies, SetFailWrites, SetRefuseReadWrite, Vanish.
 
 #include "emulator/EmulatedDevice.h"
