@@ -28,7 +28,9 @@ int UnitsToPixels(int units) { return map(units, 0, AxisMax, 0, GridSize); }
 
 int PixelsToUnits(int pixels) { return map(pixels, 0, GridSize, 0, AxisMax); }
 
-int LineFromUnits(uint16_t units) { return std::clamp(UnitsToPixels(units), 0, GridSize); }
+int LineFromUnits(uint16_t units) {
+  return std::min((int(units) * GridSize * 2 + AxisMax) / (AxisMax * 2), GridSize);
+}
 
 TPoint StickOnGrid(uint16_t posX, uint16_t posY) {
   return {std::min(UnitsToPixels(posX), MaxStickX), UnitsToPixels(posY)};

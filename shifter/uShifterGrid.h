@@ -42,8 +42,10 @@ struct TLines {
 int UnitsToPixels(int units);
 int PixelsToUnits(int pixels);
 
-// Where a configuration report puts a line: its value in pixels, kept on the grid (0..255) so
-// that a value the panel can't show is shown at the edge and saved as that edge.
+// Where a configuration report puts a line: its value in pixels, rounded to the nearest, kept on
+// the grid (0..255) so that a value the panel can't show is shown at the edge and saved as that
+// edge. Rounding, not truncating: a line saved from pixel p (PixelsToUnits) comes back at p, where
+// truncation would move it a pixel up or left on every Save and Refresh.
 int LineFromUnits(uint16_t units);
 
 // The stick's position in grid pixels, X at most 240.

@@ -19,9 +19,13 @@ TEST(ShifterGrid, UnitsAndPixelsTruncate) {
 }
 
 TEST(ShifterGrid, ReportedLinesStayOnTheGrid) {
-  EXPECT_EQ(LineFromUnits(1798), 111);
+  EXPECT_EQ(LineFromUnits(1798), 112);
   EXPECT_EQ(LineFromUnits(4095), 255);
+  EXPECT_EQ(LineFromUnits(0), 0);
   EXPECT_EQ(LineFromUnits(65535), 255) << "beyond the sensor's range: shown at the edge";
+  // A saved line comes back where it was, however often it is saved and read again.
+  for (int pixel = 0; pixel <= GridSize; ++pixel)
+    EXPECT_EQ(LineFromUnits(uint16_t(PixelsToUnits(pixel))), pixel) << pixel;
 }
 
 TEST(ShifterGrid, StickAndMarker) {
