@@ -117,6 +117,8 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
       if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
       FStatusPanels->SetText(ShifterLight, Disconnected);
       CancelShifterCalibration();
+      // What it was asked will never be answered: the shifter plugged in next is read afresh.
+      FProfileLoading.Mark(ShifterLoadingKey, false);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));

@@ -335,7 +335,11 @@ void EmulatedShifter::DriveLocked(TClock::time_point now) {
   }
 }
 
-void EmulatedShifter::OnUnplugged() { FReportingPosition = false; }
+void EmulatedShifter::OnUnplugged() {
+  // Without power the shifter forgets what it was doing; its stored configuration stays.
+  FReportingPosition = false;
+  FCalibrating = false;
+}
 
 // --- Commands --------------------------------------------------------------------------------
 

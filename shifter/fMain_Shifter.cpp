@@ -199,7 +199,9 @@ void TMainForm::UpdateLEDEffects() {
 void TMainForm::TabShifterShow() {
   if (FCalibrating) return;
   LoadShifterConfig();
-  FProfileLoading.Mark(ShifterLoadingKey, true);
+  // Without a shifter nothing was asked for: a mark would keep the next shifter plugged in from
+  // being read when it arrives.
+  if (FCurrentShifter) FProfileLoading.Mark(ShifterLoadingKey, true);
 }
 
 void TMainForm::btnShifterRefreshClick() { TabShifterShow(); }
