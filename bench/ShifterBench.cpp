@@ -1,0 +1,130 @@
+// What the Shifter tab costs the main thread: one position report and one gear report from the
+// HID layer's hand-over through the decoder, one tick of the position display, and an emulated
+// shifter streaming 1000 position reports a second through the whole program.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/fMain.h"
+#include "device/uHidController.h"
+#include "emulator/Emulator.h"
+#include "wheelbase/uWheelBase.h"
+
+using namespace brevak;
+
+namespace {
+
+struct TRig {
+  QTemporaryDir folder;
+  std::shared_ptr<EmulatedShifter> shifter = std::make_shared<EmulatedShifter>();
+  std::unique_ptr<TMainForm> form;
+
+  TRig() {
+    QDir::setCurrent(folder.path());
+    auto backend = std::make_unique<EmulatedHidBackend>();
+    backend->Attach(shifter);
+    TMainFormOptions options;
+    options.hidBackend = std::move(backend);
+    options.settingsPath = folder.filePath(QStringLiteral("brevak.ini"));
+    form = std::make_unique<TMainForm>(std::move(options));
+    WaitFor([&] { return form->CurrentShifter() != nullptr; });
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("TabShifter")));
+    WaitFor([&] { return form->ProfileLoading().Value(QStringLiteral("LoadShifter")) == QLatin1String("0"); });
+  }
+  template <class P>
+  static void WaitFor(P done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+};
+
+QByteArray PositionReport(uint16_t x, uint16_t y) {
+  QByteArray body(63, '\0');
+  body[0] = char(ShifterReportKind::Position);
+  body[1] = char(ShifterRequestId);
+  const uint16_t values[] = {x, y, 0, 4095, 0, 4095};
+  for (size_t i = 0; i < 6; ++i) {
+    body[qsizetype(2 + 2 * i)] = char(values[i] & 0xFF);
+    body[qsizetype(3 + 2 * i)] = char(values[i] >> 8);
+  }
+  return body;
+}
+
+void BM_ShifterPositionReport(benchmark::State& state) {
+  TRig rig;
+  THidDevice* device = rig.form->CurrentShifter();
+  const QByteArray reports[] = {PositionReport(1000, 500), PositionReport(1010, 520)};
+  int64_t count = 0;
+  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ReplyReportId, reports[count++ % 2]);
+  state.SetItemsProcessed(count);
+}
+BENCHMARK(BM_ShifterPositionReport);
+
+void BM_ShifterGearReport(benchmark::State& state) {
+  TRig rig;
+  THidDevice* device = rig.form->CurrentShifter();
+  // Gears 1 and 3 of an H-pattern shifter: the mode stays, nothing is sent.
+  const QByteArray reports[] = {QByteArray::fromHex("0104"), QByteArray::fromHex("0404")};
+  int64_t count = 0;
+  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ShifterGearReportId, reports[count++ % 2]);
+  state.SetItemsProcessed(count);
+}
+BENCHMARK(BM_ShifterGearReport);
+
+// One tick of the position display; with trails (arg 1) the marker is painted onto the grid.
+void BM_ShifterPosTick(benchmark::State& state) {
+  TRig rig;
+  rig.form->findChild<QCheckBox*>(QStringLiteral("chkTrails"))->setChecked(state.range(0) != 0);
+  for (auto _ : state) rig.form->ShifterPosTimer();
+}
+BENCHMARK(BM_ShifterPosTick)->Arg(0)->Arg(1);
+
+// The whole path: the emulated shifter streams 1000 position reports a second for two seconds
+// while its stick is driven; the counters say how many the window handled during the run and
+// how many were still waiting at its end (0 means the window kept up).
+void BM_ShifterStream1000PerSecond(benchmark::State& state) {
+  TRig rig;
+  int64_t handled = 0;
+  QObject::connect(&rig.form->HIDCtl(), &THidController::OnDeviceData, rig.form.get(),
+                   [&](THidDevice*, quint8, const QByteArray&) { ++handled; });
+  rig.shifter->StartDriving();
+  for (auto _ : state) {
+    handled = 0;
+    QElapsedTimer clock;
+    clock.start();
+    rig.shifter->StartStreaming(1000);
+    QEventLoop run;
+    QTimer::singleShot(2000, Qt::PreciseTimer, &run, &QEventLoop::quit);
+    run.exec();
+    rig.shifter->StopStreaming();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int64_t duringRun = handled;
+    TRig::WaitFor([&, last = int64_t(-1)]() mutable {
+      const bool settled = handled == last;
+      last = handled;
+      return settled;
+    });
+    state.counters["handled_per_s"] = double(duringRun) / seconds;
+    state.counters["backlog_at_end"] = double(handled - duringRun);
+  }
+}
+BENCHMARK(BM_ShifterStream1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
