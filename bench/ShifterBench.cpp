@@ -1,6 +1,6 @@
 // What the Shifter tab costs the main thread: one position report and one gear report from the
-// HID layer's hand-over through the decoder, one tick of the position display, and an emulated
-// shifter streaming 1000 position reports a second through the whole program.
+// HID layer's hand-over through the decoder, and one tick of the position display. (A shifter
+// streaming 1000 position reports a second through the whole program is the throughput tool's.)
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
@@ -86,37 +85,6 @@ void BM_ShifterPosTick(benchmark::State& state) {
   for (auto _ : state) rig.form->ShifterPosTimer();
 }
 BENCHMARK(BM_ShifterPosTick)->Arg(0)->Arg(1);
-
-// The whole path: the emulated shifter streams 1000 position reports a second for two seconds
-// while its stick is driven; the counters say how many the window handled during the run and
-// how many were still waiting at its end (0 means the window kept up).
-void BM_ShifterStream1000PerSecond(benchmark::State& state) {
-  TRig rig;
-  int64_t handled = 0;
-  QObject::connect(&rig.form->HIDCtl(), &THidController::OnDeviceData, rig.form.get(),
-                   [&](THidDevice*, quint8, const QByteArray&) { ++handled; });
-  rig.shifter->StartDriving();
-  for (auto _ : state) {
-    handled = 0;
-    QElapsedTimer clock;
-    clock.start();
-    rig.shifter->StartStreaming(1000);
-    QEventLoop run;
-    QTimer::singleShot(2000, Qt::PreciseTimer, &run, &QEventLoop::quit);
-    run.exec();
-    rig.shifter->StopStreaming();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    const int64_t duringRun = handled;
-    TRig::WaitFor([&, last = int64_t(-1)]() mutable {
-      const bool settled = handled == last;
-      last = handled;
-      return settled;
-    });
-    state.counters["handled_per_s"] = double(duringRun) / seconds;
-    state.counters["backlog_at_end"] = double(handled - duringRun);
-  }
-}
-BENCHMARK(BM_ShifterStream1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
