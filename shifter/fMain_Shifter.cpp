@@ -157,6 +157,9 @@ void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteAr
       if (FProfileLoading.IsSet(ShifterLoadingKey)) {
         SendAck(FCurrentShifter, ShifterRequestId);
         FProfileLoading.Mark(ShifterLoadingKey, false);
+        // The acknowledgement ends the shifter's position reports as well, and a calibration
+        // can't be finished without them: they are asked for again.
+        if (FCalibrating) RequestShifterPos();
       }
       break;
     }

@@ -222,6 +222,26 @@ class CalibrationGridTest : public QObject {
     QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));  // the configuration came
   }
 
+  void calibrationStartedBeforeTheModeIsKnownCanBeFinished() {
+    TShifterWindow f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()) && f.ShowShifterTab());
+    auto* button = f.Control<QPushButton>("btnShifterCalibrate");
+    button->click();
+    QVERIFY(f.WaitFor([&] { return !button->isEnabled(); }));
+
+    // The stick's first gear report is a mode change: the shifter is read again, and the
+    // acknowledgement of its configuration ends its position reports.
+    f.shifter->SetPosition(500, 100);
+    QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("1"); }));
+    QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));
+    f.shifter->SetPosition(3500, 3500);
+
+    // The window still hears where the stick goes.
+    QVERIFY(f.WaitFor([&] { return f.Control<QLabel>("ASXmax")->text() == QLatin1String("3500"); }));
+    QVERIFY(button->isEnabled());
+  }
+
   void unplugInTheMiddleOfACalibration_data() {
     QTest::addColumn<QString>("when");
     QTest::newRow("Finish enabled") << "Finish enabled";

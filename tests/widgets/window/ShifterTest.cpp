@@ -224,7 +224,9 @@ class ShifterTest : public QObject {
     for (size_t k = 0; k < std::size(EffectBoxes); ++k)
       QCOMPARE(f.Control<QCheckBox>(EffectBoxes[k])->isChecked(), !calibrating && (k == 0 || k == 9));
     QCOMPARE(f.Control<TColorSelector>("fadeColorSelector")->colorRef(), calibrating ? 0x00FFFFFFu : 0x00563412u);
-    QCOMPARE(f.ShifterRequests(), asked ? QStringList{"Ack-241"} : QStringList());
+    // A calibration asks for the position reports again that the acknowledgement ends.
+    const QStringList answer = calibrating ? QStringList{"Ack-241", "LoadShifterPos"} : QStringList{"Ack-241"};
+    QCOMPARE(f.ShifterRequests(), asked ? answer : QStringList());
     QCOMPARE(f.LoadShifterMark(), QStringLiteral("0"));
   }
 
