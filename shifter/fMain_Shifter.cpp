@@ -33,10 +33,6 @@ constexpr int GearModeBit = 10;            // set: H-pattern; also gear 11
 const QColor GearLitColour(0x00, 0x80, 0x00);
 const char* const GearLitProperty = "gearLit";
 
-// Report selection items.
-constexpr int NoReportItem = 0;
-constexpr int PositionReportItem = 1;
-
 }  // namespace
 
 void SetGearLabel(QLabel* label, uint8_t Active) {

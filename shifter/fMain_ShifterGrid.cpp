@@ -68,7 +68,7 @@ void TMainForm::ShifterPosTimer() {
     uiShifter->ShifterOffline->hide();
     uiShifter->ShifterGrid->paintTrail(topLeft, connected ? FLightConnected : FLightOffline);
   } else if (connected) {
-    if (uiShifter->comboDebugStat->currentIndex() == 1) {
+    if (uiShifter->comboDebugStat->currentIndex() == PositionReportItem) {
       uiShifter->ShifterOnline->show();
       // While the marker shows where the stick is, the grid's numbers stay unlit.
       const auto labels = GearLabels(*uiShifter);
@@ -134,7 +134,7 @@ void TMainForm::btnShifterCalibrateClick() {
     for (QWidget* control : CalibrationLockedControls()) control->setEnabled(false);
     {
       const QSignalBlocker quiet(uiShifter->comboDebugStat);
-      uiShifter->comboDebugStat->setCurrentIndex(1);
+      uiShifter->comboDebugStat->setCurrentIndex(PositionReportItem);
     }
     Send(FCurrentShifter, MakePacket(0, TOperation::Calibrate), QStringLiteral("ShifterCalibrate"));
     RequestShifterPos();

@@ -11,6 +11,10 @@
 
 namespace brevak {
 
+// The items of the report selection: no live report, or the stick's position.
+inline constexpr int NoReportItem = 0;
+inline constexpr int PositionReportItem = 1;
+
 // The LED effect check boxes; box k is bit 31 - k of the effect mask.
 inline std::array<QCheckBox*, 10> LedEffectBoxes(const Ui::TabShifter& ui) {
   return {ui.chkHalloweenEyesEffect, ui.chkFadeEffect,         ui.chkColorWipeEffect, ui.chkRainbowEffect,
