@@ -1,6 +1,6 @@
 // The program with an emulated wheel base and shifter plugged in instead of the USB devices, so
 // that every function can be tried without the hardware. The emulated wheel turns on its own and
-// streams its live figures.
+// streams its live figures; the emulated shifter's stick goes through the gears on its own.
 
 #include <QApplication>
 
@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
   auto wheel = std::make_shared<brevak::EmulatedWheelBase>();
   auto shifter = std::make_shared<brevak::EmulatedShifter>();
   wheel->StartStreaming(50);
+  shifter->StartDriving();
   auto backend = std::make_unique<brevak::EmulatedHidBackend>();
   backend->Attach(wheel);
   backend->Attach(shifter);

@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScreen>
 
 #include "app/uDialogs.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
+#include "app/controls/TGridLine.h"
 #include "device/uHidController.h"
 #include "log/uThreadFileLog.h"
 #include "settings/uMarlConfigFile.h"
@@ -236,6 +238,21 @@ void TMainForm::ConnectHandlers() {
 
   // Shifter tab.
   connect(uiShifter->btnFactoryReset, &QPushButton::clicked, this, guarded(&TMainForm::btnFactoryResetClick));
+  connect(uiShifter->btnShifterRefresh, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterRefreshClick));
+  connect(uiShifter->btnShifterSave, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterSaveClick));
+  connect(uiShifter->btnShifterCalibrate, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterCalibrateClick));
+  connect(uiShifter->comboDebugStat, &QComboBox::activated, this, guarded(&TMainForm::comboDebugStatChange));
+  connect(uiShifter->chkTrails, &QCheckBox::clicked, this, guarded(&TMainForm::chkTrailsClick));
+  connect(&ShifterPos, &QTimer::timeout, this, guarded(&TMainForm::ShifterPosTimer));
+  for (TGridLine* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3, uiShifter->y1, uiShifter->y2}) {
+    connect(line, &TGridLine::mouseDown, this, [this, line](QMouseEvent* event) {
+      RunGuarded([&] { GridLineMouseDown(line, event->globalPosition().toPoint()); });
+    });
+    connect(line, &TGridLine::mouseMove, this, [this, line](QMouseEvent* event) {
+      RunGuarded([&] { GridLineMouseMove(line, event->globalPosition().toPoint()); });
+    });
+    connect(line, &TGridLine::mouseUp, this, guarded(&TMainForm::GridLineMouseUp));
+  }
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -301,6 +318,8 @@ void TMainForm::PageControlChange(int index) {
     TabBaseShow();
   else if (page == ui->TabHardware)
     TabHardwareShow();
+  else if (page == ui->TabShifter)
+    TabShifterShow();
   else if (page == ui->TabDebug)
     TabDebugShow();
 }

@@ -12,8 +12,10 @@
 //   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   wheelbase/fMain_Animation.cpp the turning wheel picture
 //   wheelbase/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
-//   shifter/fMain_Shifter.cpp  shifter configuration load and report decoding
+//   shifter/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
+//   shifter/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +45,7 @@ class TabDebug;
 
 namespace brevak {
 
+class TGridLine;
 class THidController;
 class TImage32;
 class THidDevice;
@@ -56,7 +59,14 @@ struct TJoystickConfig;
 struct TMotorConfig;
 
 // The status panels the window writes to (the others keep their initial texts).
-enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
+enum TStatusPanel : int {
+  StatusPanel = 0,
+  LedEffectsPanel = 2,
+  WheelBaseLight = 3,
+  ShifterLight = 5,
+  PedalLight = 7,
+  FirmwarePanel = 9
+};
 
 // Keys of the profile-loading marks that more than one part of the window reads.
 inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
@@ -93,8 +103,9 @@ class TMainForm : public QMainWindow {
   void enableLogTofileClick();
 
   // --- command packets and request tracking ---
-  void Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
-  void Send(THidDevice* dev, const TPacket& packet, const QString& rqType);
+  // Both tell whether the report reached the device; most callers only need the status message.
+  bool Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
+  bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType);
   void Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
             const QString& identifier);
   void Load(THidDevice* dev, uint8_t profile);
@@ -157,7 +168,26 @@ class TMainForm : public QMainWindow {
 
   // --- shifter ---
   void LoadShifterConfig();
+  void SendShifterConfig();
+  void ReloadShifter();
   void DecodeShifterReport(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
+  void ShowShifterGears(uint16_t gears);
+  void UpdateLEDEffects();
+  void TabShifterShow();
+  void btnShifterRefreshClick();
+  void btnShifterSaveClick();
+  void comboDebugStatChange();  // the user picked a report; setting the item from code doesn't call it
+  void RequestShifterPos();     // "LoadShifterPos": the shifter reports its stick until acknowledged
+  // --- shifter calibration grid and position display ---
+  void ShifterPosTimer();
+  void btnShifterCalibrateClick();
+  void chkTrailsClick();
+  // A press on a boundary line starts dragging it; `screenPos` is the mouse in screen coordinates.
+  void GridLineMouseDown(TGridLine* line, const QPoint& screenPos);
+  void GridLineMouseMove(TGridLine* line, const QPoint& screenPos);
+  void GridLineMouseUp();
+  // The shifter went during a calibration: logs it and ends the calibration as Finish does.
+  void CancelShifterCalibration();
 
   // --- state, read by tests and by the Preferences dialog ---
   bool Closing() const { return FClosing; }
@@ -197,6 +227,7 @@ class TMainForm : public QMainWindow {
   // The logger's line writer, telling the log when a file can't be written and when it can again.
   std::function<void(const QString&, const QString&)> WatchedLogLineWriter();
   void EndProfileLoad(const QString& status);   // clears the load's state; status shown if not empty
+  std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -226,6 +257,9 @@ class TMainForm : public QMainWindow {
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
   uint32_t totalEffects = 0;
+  // The inversion mode the shifter last reported; Save sends it back while the combo box can't
+  // show it (a mode the box doesn't list).
+  uint8_t FReportedInversionMode = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
 

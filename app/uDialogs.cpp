@@ -19,10 +19,11 @@ void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const
     Handler()(parent, kind, title, text);
     return;
   }
-  if (kind == TMessageKind::Error)
-    QMessageBox::critical(parent, title, text);
-  else
-    QMessageBox::information(parent, title, text);
+  switch (kind) {
+    case TMessageKind::Information: QMessageBox::information(parent, title, text); break;
+    case TMessageKind::Warning: QMessageBox::warning(parent, title, text); break;
+    case TMessageKind::Error: QMessageBox::critical(parent, title, text); break;
+  }
 }
 
 void ShowStandardError(const QString& text) {

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace brevak {
 
-enum class TMessageKind { Information, Error };
+enum class TMessageKind { Information, Warning, Error };
 
 using TMessageBoxHandler =
     std::function<void(QWidget* parent, TMessageKind kind, const QString& title, const QString& text)>;

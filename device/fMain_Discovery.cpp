@@ -116,10 +116,9 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
     } else if (IsShifter(*hidDev)) {
       if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
       FStatusPanels->SetText(ShifterLight, Disconnected);
-      if (uiShifter->btnShifterCalibrate->text() == QLatin1String("Finish")) {
-        SetSysLog(QStringLiteral("Shifter calibration canceled."));
-        uiShifter->btnShifterCalibrate->click();
-      }
+      CancelShifterCalibration();
+      // What it was asked will never be answered: the shifter plugged in next is read afresh.
+      FProfileLoading.Mark(ShifterLoadingKey, false);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));
@@ -142,13 +141,13 @@ void TMainForm::DevMonTimer() {
   } else {
     FStatusPanels->SetText(ShifterLight, Connected);
   }
-  for (QWidget* control : {static_cast<QWidget*>(uiShifter->btnShifterCalibrate),
-                           static_cast<QWidget*>(uiShifter->btnShifterSave),
-                           static_cast<QWidget*>(uiShifter->comboDebugStat),
-                           static_cast<QWidget*>(uiShifter->btnFactoryReset),
-                           static_cast<QWidget*>(uiShifter->comboInversionMode),
-                           static_cast<QWidget*>(uiShifter->ShifterType)})
-    control->setEnabled(shifterPresent);
+  // A calibration whose shifter is gone ends as if it had been unplugged; one that runs keeps
+  // its own hold on the controls and on the Finish button.
+  if (!shifterPresent) CancelShifterCalibration();
+  if (!FCalibrating) {
+    uiShifter->btnShifterCalibrate->setEnabled(shifterPresent);
+    for (QWidget* control : CalibrationLockedControls()) control->setEnabled(shifterPresent);
+  }
   if (!FCurrentWheelBase || !FCurrentWheelBase->IsPluggedIn()) {
     FStatusPanels->SetText(WheelBaseLight, Disconnected);
     if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);

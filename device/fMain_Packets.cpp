@@ -14,15 +14,15 @@ const QString SendFailed = QStringLiteral("Failed to send data to device");
 constexpr uint8_t AckByte = 0x90;
 }  // namespace
 
-void TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len) {
+bool TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len) {
   if (!dev) {
     SetAppStatus(SendFailed);
-    return;
+    return false;
   }
   if (!dev->HasReadWriteAccess()) {
     SetSysLog('[' + rqType + ']' + dev->ProductName() + QStringLiteral(" is not accessible"));
     SetAppStatus('[' + rqType + QStringLiteral("]Device not accessible"));
-    return;
+    return false;
   }
   // One output report of the device's size, the packet at its start and zeros after it. A packet
   // that doesn't fit the device's report is not cut short: it isn't sent at all.
@@ -39,10 +39,11 @@ void TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rq
                  QStringLiteral(") bytes"));
   else
     SetAppStatus(SendFailed);
+  return sent;
 }
 
-void TMainForm::Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {
-  Send(dev, packet.bytes.data(), rqType, packet.length);
+bool TMainForm::Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {
+  return Send(dev, packet.bytes.data(), rqType, packet.length);
 }
 
 void TMainForm::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,

@@ -1,6 +1,7 @@
 #include "emulator/EmulatedShifter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "wheelbase/uLittleEndian.h"
 
@@ -64,6 +65,8 @@ void EmulatedShifter::SetConfig(const TConfig& config) {
 }
 
 void EmulatedShifter::SetConfigLocked(const TConfig& config) {
+  // The driver heads for zones of the new grid from its next stroke on.
+  FStrokes.clear();
   FConfig = config;
   MoveLocked(FX, FY, GearAt(FX, FY));
 }
@@ -121,22 +124,23 @@ void EmulatedShifter::SetPosition(uint16_t x, uint16_t y) {
   MoveLocked(x, y, GearAt(std::min(x, AxisMax), std::min(y, AxisMax)));
 }
 
-void EmulatedShifter::SetGear(int gear) {
-  const TLock lock = LockState();
+EmulatedShifter::TStickPoint EmulatedShifter::ZoneCentre(int gear, int x) const {
   const TLines l = LinesOf(FConfig);
   const int topY = l.y1 / 2, bottomY = (l.y2 + AxisMax) / 2, middleY = (l.y1 + l.y2) / 2;
-  int x = FX, y = FY;
-  if (gear == 0) {
-    y = middleY;
-  } else if (ModeLocked() == TMode::Sequential && gear <= 2) {
-    y = gear == 1 ? topY : bottomY;
-  } else if (ModeLocked() == TMode::HPattern && gear <= 8) {
+  if (gear == 0) return {x, middleY};
+  if (ModeLocked() == TMode::Sequential && gear <= 2) return {x, gear == 1 ? topY : bottomY};
+  if (ModeLocked() == TMode::HPattern && gear <= 8) {
     const int edges[] = {0, l.x1, l.x2, l.x3, AxisMax};
     const int column = (gear - 1) / 2;
-    x = (edges[column] + edges[column + 1]) / 2;
-    y = gear % 2 ? topY : bottomY;
+    return {(edges[column] + edges[column + 1]) / 2, gear % 2 ? topY : bottomY};
   }
-  MoveLocked(static_cast<uint16_t>(x), static_cast<uint16_t>(y), gear);
+  return {x, FY};  // a gear without a zone on this grid
+}
+
+void EmulatedShifter::SetGear(int gear) {
+  const TLock lock = LockState();
+  const TStickPoint p = ZoneCentre(gear, FX);
+  MoveLocked(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y), gear);
 }
 
 void EmulatedShifter::SetMode(TMode mode) {
@@ -202,18 +206,140 @@ int EmulatedShifter::ReloadCount() const {
   return FReloadCount;
 }
 
+void EmulatedShifter::StartStreaming(int reportsPerSecond) {
+  const TLock lock = LockState();
+  FStreamPeriod = std::chrono::duration_cast<TClock::duration>(std::chrono::seconds(1)) /
+                  std::clamp(reportsPerSecond, 1, MaxStreamRate);
+  if (!FStreaming) {
+    FStreaming = true;
+    FNextPositionAt = TClock::now();
+  }
+  WakeClockLocked();
+}
+
+void EmulatedShifter::StopStreaming() {
+  const TLock lock = LockState();
+  FStreaming = false;
+  WakeClockLocked();
+}
+
+bool EmulatedShifter::IsStreaming() const {
+  const TLock lock = LockState();
+  return FStreaming;
+}
+
 std::optional<EmulatedDevice::TClock::time_point> EmulatedShifter::NextTimedEvent() const {
-  if (!FReportingPosition) return std::nullopt;
-  return FNextPositionAt;
+  std::optional<TClock::time_point> due;
+  if (FReportingPosition || FStreaming) due = FNextPositionAt;
+  if (FDriving && (!due || FNextDriveAt < *due)) due = FNextDriveAt;
+  return due;
 }
 
 void EmulatedShifter::RunTimedEvents(TClock::time_point now) {
-  if (!FReportingPosition || now < FNextPositionAt) return;
-  SendData(PositionKind, ShifterRequestId, PositionReportLocked(), false);
-  FNextPositionAt = std::max(FNextPositionAt + PositionReportInterval, now);
+  if (FDriving && now >= FNextDriveAt) {
+    DriveLocked(now);
+    FNextDriveAt = now + DriveStep;
+  }
+  if (!(FReportingPosition || FStreaming) || now < FNextPositionAt) return;
+  const TClock::duration period = FStreaming ? FStreamPeriod : PositionReportInterval;
+  // A thread woken late catches up, so the rate holds on a busy machine; after a long stall the
+  // missed reports are skipped instead of burst out.
+  if (now - FNextPositionAt > std::chrono::milliseconds(250)) FNextPositionAt = now;
+  while (FNextPositionAt <= now) {
+    SendData(PositionKind, ShifterRequestId, PositionReportLocked(), false);
+    FNextPositionAt += period;
+  }
 }
 
-void EmulatedShifter::OnUnplugged() { FReportingPosition = false; }
+// --- The driver ------------------------------------------------------------------------------
+
+void EmulatedShifter::StartDriving(double pace) {
+  const TLock lock = LockState();
+  FPace = std::clamp(pace, 0.1, 100.0);
+  if (!FDriving) {
+    FDriving = true;
+    FStrokes.clear();
+    FRoute = 0;  // from first gear
+    FNextDriveAt = TClock::now();
+  }
+  WakeClockLocked();
+}
+
+void EmulatedShifter::StopDriving() {
+  const TLock lock = LockState();
+  FDriving = false;
+  WakeClockLocked();
+}
+
+bool EmulatedShifter::IsDriving() const {
+  const TLock lock = LockState();
+  return FDriving;
+}
+
+double EmulatedShifter::NextRandom() {
+  FRandom = FRandom * 1664525u + 1013904223u;
+  return double(FRandom >> 8) / double(1u << 24);
+}
+
+EmulatedShifter::TClock::duration EmulatedShifter::Scaled(double milliseconds) const {
+  return std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double, std::milli>(milliseconds / FPace));
+}
+
+void EmulatedShifter::PlanNextGearLocked() {
+  // Up through the gears and back down, as on a lap; a sequential stick just goes up and down.
+  static constexpr int HPatternRoute[] = {1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2};
+  static constexpr int SequentialRoute[] = {1, 2};
+  const int gear = ModeLocked() == TMode::Sequential ? SequentialRoute[FRoute++ % std::size(SequentialRoute)]
+                                                     : HPatternRoute[FRoute++ % std::size(HPatternRoute)];
+  const TStickPoint target = ZoneCentre(gear, FX);
+  const TStickPoint path[] = {ZoneCentre(0, FX), ZoneCentre(0, target.x), target};
+  const double rests[] = {60 + 90 * NextRandom(), 60 * NextRandom(), 900 + 600 * NextRandom()};
+  TStickPoint from{FX, FY};
+  for (size_t i = 0; i < std::size(path); ++i) {
+    // A hand moves the stick at about 5000 units a second, never quite the same way twice.
+    const double distance = std::hypot(path[i].x - from.x, path[i].y - from.y);
+    if (distance < 1) continue;
+    const double milliseconds = std::max(120.0, distance / 5.0 * (0.8 + 0.4 * NextRandom()));
+    FStrokes.push_back({path[i], Scaled(milliseconds), Scaled(rests[i])});
+    from = path[i];
+  }
+  if (FStrokes.empty()) FStrokes.push_back({target, Scaled(120), Scaled(rests[2])});
+}
+
+void EmulatedShifter::DriveLocked(TClock::time_point now) {
+  if (FStrokes.empty()) {  // just started: from where the stick is now
+    FStrokeStart = now;
+    FStrokeFrom = {FX, FY};
+  }
+  for (;;) {
+    if (FStrokes.empty()) PlanNextGearLocked();
+    const TStroke stroke = FStrokes.front();
+    const TClock::duration elapsed = now - FStrokeStart;
+    if (elapsed >= stroke.duration + stroke.rest) {
+      FStrokeStart += stroke.duration + stroke.rest;
+      FStrokeFrom = stroke.to;
+      FStrokes.pop_front();
+      MoveLocked(static_cast<uint16_t>(stroke.to.x), static_cast<uint16_t>(stroke.to.y), GearAt(stroke.to.x, stroke.to.y));
+      continue;
+    }
+    // Eased in and out, with a little sensor noise.
+    const double t = std::min(1.0, std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(stroke.duration));
+    const double eased = t * t * (3 - 2 * t);
+    const auto along = [&](int from, int to) {
+      return static_cast<uint16_t>(std::clamp(int(std::lround(from + (to - from) * eased + 5 * NextRandom() - 2.5)), 0,
+                                              int(AxisMax)));
+    };
+    const uint16_t x = along(FStrokeFrom.x, stroke.to.x), y = along(FStrokeFrom.y, stroke.to.y);
+    MoveLocked(x, y, GearAt(x, y));
+    return;
+  }
+}
+
+void EmulatedShifter::OnUnplugged() {
+  // Without power the shifter forgets what it was doing; its stored configuration stays.
+  FReportingPosition = false;
+  FCalibrating = false;
+}
 
 // --- Commands --------------------------------------------------------------------------------
 
@@ -230,8 +356,8 @@ void EmulatedShifter::HandlePacket(const TPacketView& packet) {
         SendData(ConfigKind, packet.id, FConfig, true);
       } else if (packet.type == 2) {
         SendData(PositionKind, packet.id, PositionReportLocked(), true);
+        if (!FStreaming) FNextPositionAt = TClock::now() + PositionReportInterval;
         FReportingPosition = true;
-        FNextPositionAt = TClock::now() + PositionReportInterval;
         WakeClockLocked();
       }
       break;

@@ -9,6 +9,8 @@
 //     4 bytes), type 1 kind 0x16 (configuration, 31 bytes), type 2 kind 0x15 (position, 12 bytes);
 //     a position read also starts position reports (request id 241) at 20 Hz, which run until
 //     an acknowledgement (op 0x90) of request 241 arrives or the shifter vanishes.
+//   StartStreaming sends the same position reports at a rate of its own (up to 1000 a second)
+//     whether or not they were asked for, until StopStreaming; acknowledgements don't stop it.
 // Commands: configuration write (op 1, index 6, 31-byte payload, right checksum) stored, its
 // shifter type byte setting the mode; factory reset (4) restores the default configuration and a
 // full range; calibration start (6) resets the range to the stick's position and then widens it
@@ -17,10 +19,14 @@
 // The stick moves in device units 0..4095 (Y grows downwards). Its gear follows the zones of the
 // configured grid lines: H-pattern columns split by lineX1..3, odd gears above lineY1, even
 // gears below lineY2; sequential gear 1 above lineY1, gear 2 below lineY2; neutral elsewhere.
+// StartDriving lets a driver work the stick: out of gear along the neutral row, across to the
+// next gear's column and into it, resting a moment in each gear; up through 1..8 and back down
+// to 2 (H-pattern), or up and down (sequential). The targets follow the stored lines.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 
 #include "emulator/EmulatedDevice.h"
 #include "wheelbase/uPacket.h"
@@ -39,6 +45,8 @@ class EmulatedShifter final : public EmulatedDevice {
   static constexpr size_t PositionReportSize = 12;
   static constexpr uint16_t AxisMax = 4095;
   static constexpr std::chrono::milliseconds PositionReportInterval{50};
+  static constexpr int MaxStreamRate = 1000;  // position reports per second
+  static constexpr std::chrono::milliseconds DriveStep{20};  // how often the driven stick moves
 
   using TConfig = std::array<uint8_t, ConfigSize>;
   enum class TMode { HPattern, Sequential };
@@ -77,6 +85,17 @@ class EmulatedShifter final : public EmulatedDevice {
   bool IsReportingPosition() const;
   int ReloadCount() const;
 
+  // --- Position stream, off at start.
+  void StartStreaming(int reportsPerSecond);  // clamped to 1..MaxStreamRate
+  void StopStreaming();
+  bool IsStreaming() const;
+
+  // --- The driver, off at start. `pace` 1 is a calm driver (a gear about every two seconds);
+  // 10 is ten times as quick.
+  void StartDriving(double pace = 1.0);
+  void StopDriving();
+  bool IsDriving() const;
+
  protected:
   void HandleOutputReport(int interfaceNumber, std::span<const uint8_t> report) override;
   std::optional<TClock::time_point> NextTimedEvent() const override;
@@ -90,6 +109,21 @@ class EmulatedShifter final : public EmulatedDevice {
   TMode ModeLocked() const;
   uint16_t GearWordLocked() const;
   int GearAt(uint16_t x, uint16_t y) const;
+  struct TStickPoint {
+    int x, y;
+  };
+  // The middle of a gear's zone on the stored grid; gear 0 is the neutral row at `x`.
+  TStickPoint ZoneCentre(int gear, int x) const;
+  // One stroke of the driven stick: to (x, y) in `duration`, then a rest of `rest`.
+  struct TStroke {
+    TStickPoint to;
+    TClock::duration duration;
+    TClock::duration rest;
+  };
+  void PlanNextGearLocked();
+  void DriveLocked(TClock::time_point now);
+  double NextRandom();  // 0..1, repeatable
+  TClock::duration Scaled(double milliseconds) const;
   // Sets the stick and gear and sends a gear report if the gear word changed.
   void MoveLocked(uint16_t x, uint16_t y, int gear);
   // Stores the configuration; its shifter type byte is the mode.
@@ -104,8 +138,19 @@ class EmulatedShifter final : public EmulatedDevice {
   bool FCalibrating = false;
   TRange FRange;
   bool FReportingPosition = false;
+  bool FStreaming = false;
+  TClock::duration FStreamPeriod{};
   TClock::time_point FNextPositionAt;
   int FReloadCount = 0;
+
+  bool FDriving = false;
+  double FPace = 1.0;
+  TClock::time_point FNextDriveAt;
+  std::deque<TStroke> FStrokes;
+  TStickPoint FStrokeFrom{};
+  TClock::time_point FStrokeStart;
+  size_t FRoute = 0;       // position in the driver's gear sequence
+  uint32_t FRandom = 12345;
 };
 
 }  // namespace brevak

@@ -26,8 +26,9 @@
 //   wheel->InjectGarbageReport(EmulatedWheelBase::CommandInterface, ReplyReportId, 64, /*seed*/ 7);
 //
 // Driving the devices: EmulatedWheelBase::StartStreaming / SetObject / SetWheelPosition;
-// EmulatedShifter::SetPosition / SetGear / SetMode. Misbehaviour: EmulatedDevice::DropNextReplies,
-// SetDuplicateReplies, SetShortReplies, SetFailWrites, SetRefuseReadWrite, Vanish.
+// EmulatedShifter::SetPosition / SetGear / SetMode / StartDriving / StartStreaming.
+// Misbehaviour: EmulatedDevice::DropNextReplies, SetDuplicateReplies, SetShortReplies,
+// SetFailWrites, SetRefuseReadWrite, Vanish.
 
 #include "emulator/EmulatedDevice.h"
 #include "emulator/EmulatedHidBackend.h"

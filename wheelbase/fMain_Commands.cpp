@@ -42,9 +42,13 @@ void TMainForm::Restart() {
 }
 
 void TMainForm::btnFactoryResetClick() {
-  // The factory reset is the shifter's; the message shows whether or not it could be sent.
-  Send(FCurrentShifter, MakePacket(0, TOperation::FactoryReset), QStringLiteral("FactoryReset"));
-  ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Device has been reset. Please re-plug."));
+  // The factory reset is the shifter's. Only a reset that reached it is reported as done; a failed
+  // one keeps the status bar's reason and says plainly that nothing was reset.
+  if (Send(FCurrentShifter, MakePacket(0, TOperation::FactoryReset), QStringLiteral("FactoryReset")))
+    ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Device has been reset. Please re-plug."));
+  else
+    ShowMessage(this, TMessageKind::Warning, windowTitle(),
+                QStringLiteral("The shifter could not be reached: it has not been reset."));
 }
 
 void TMainForm::btnIncWheelClick() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() + AngleStep); }

@@ -1,6 +1,8 @@
 // The emulated shifter: gear reports from the simulated stick, the configuration record, the
 // position reports and the calibration's range tracking.
 
+#include <bit>
+
 #include <gtest/gtest.h>
 
 #include "EmulatorTestKit.h"
@@ -161,6 +163,59 @@ TEST_F(ShifterTest, PositionReportsRunUntilAcknowledged) {
   EXPECT_FALSE(shifter->IsReportingPosition());
   Drain(*connection);
   EXPECT_TRUE(ReadOne(*connection, 150).empty());
+}
+
+
+TEST_F(ShifterTest, StreamRunsWithoutARequestUntilStopped) {
+  shifter->StartStreaming(1000);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(IsPositionReport(ReadOne(*connection))) << "report " << i;
+  Write(*connection, MakePacket(6, TOperation::Ack, 0x90, 241, 0x90));
+  EXPECT_TRUE(IsPositionReport(ReadOne(*connection))) << "an acknowledgement ends only requested reports";
+
+  shifter->StopStreaming();
+  EXPECT_FALSE(shifter->IsStreaming());
+  Drain(*connection);
+  EXPECT_TRUE(ReadOne(*connection, 150).empty());
+}
+
+// The engaged gears of the gear reports, until `count` gears have been engaged; every change of
+// gear passes through neutral.
+std::vector<int> EngagedGears(IHidConnection& connection, size_t count) {
+  std::vector<int> gears;
+  bool neutralSeen = true;
+  while (gears.size() < count) {
+    const std::vector<uint8_t> r = ReadOne(connection);
+    if (r.empty()) break;
+    if (r[0] != EmulatedShifter::GearReportId) continue;
+    const uint16_t word = le::Get<uint16_t>(r, 1) & 0x03FF;  // without the mode bit
+    if (word == 0) {
+      neutralSeen = true;
+      continue;
+    }
+    EXPECT_TRUE(neutralSeen) << "gear " << std::countr_zero(word) + 1 << " straight after another";
+    neutralSeen = false;
+    gears.push_back(std::countr_zero(word) + 1);
+  }
+  return gears;
+}
+
+TEST_F(ShifterTest, DriverWorksThroughTheGearsOfTheStoredGrid) {
+  // Lines far from where they start: a driver aiming at the default zones would miss gears.
+  EmulatedShifter::TConfig config = EmulatedShifter::DefaultConfig();
+  const uint16_t lines[] = {300, 1200, 3700, 500, 3500};
+  for (size_t i = 0; i < 5; ++i) le::Put<uint16_t>(config, 1 + 2 * i, lines[i]);
+  shifter->SetConfig(config);
+  Drain(*connection);
+
+  shifter->StartDriving(20);
+  EXPECT_EQ(EngagedGears(*connection, 16), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 2}));
+
+  shifter->StopDriving();
+  EXPECT_FALSE(shifter->IsDriving());
+  shifter->SetMode(TMode::Sequential);
+  Drain(*connection);
+  shifter->StartDriving(20);
+  EXPECT_EQ(EngagedGears(*connection, 4), (std::vector<int>{1, 2, 1, 2}));
 }
 
 }  // namespace

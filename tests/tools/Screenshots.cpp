@@ -3,6 +3,8 @@
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ int main(int argc, char* argv[]) {
 
   auto wheel = std::make_shared<EmulatedWheelBase>();
   auto shifter = std::make_shared<EmulatedShifter>();
+  shifter->StartDriving();
   auto backend = std::make_unique<EmulatedHidBackend>();
   backend->Attach(wheel);
   backend->Attach(shifter);
@@ -47,6 +50,26 @@ int main(int argc, char* argv[]) {
       wait.exec();
       save(form, QStringLiteral("tab_") + pages->tabText(i).toLower());
     }
+    // The shifter at work: its stick's trail over the grid while it goes through the gears.
+    // The position report is chosen once the shifter's first gear report has been read on the tab:
+    // that one makes the shifter reload, and the acknowledgement of its configuration would end
+    // the report again.
+    pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TabShifter")));
+    const auto pause = [](int milliseconds) {
+      QEventLoop wait;
+      QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+      wait.exec();
+    };
+    pause(3000);
+    form.findChild<QCheckBox*>(QStringLiteral("chkTrails"))->setChecked(true);
+    form.findChild<QComboBox*>(QStringLiteral("comboDebugStat"))->setCurrentIndex(1);
+    form.comboDebugStatChange();
+    pause(9000);
+    // Taken just after the stick has gone into a gear, so that its number is lit.
+    while (shifter->Gear() != 0) pause(20);
+    while (shifter->Gear() == 0) pause(20);
+    pause(300);
+    save(form, QStringLiteral("shifter_live"));
     pages->setCurrentIndex(0);
     form.FormSettings().show();
     QTimer::singleShot(300, &form, [&] {

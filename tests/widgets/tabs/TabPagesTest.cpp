@@ -128,6 +128,9 @@ class TabPagesTest : public QObject {
   void initTestCase() {
     // The window first: it registers the pictures the pages show.
     FWindow = std::make_unique<brevak::testkit::TWindowFixture>(brevak::testkit::TWindowFixture::NoDevices());
+    // The Shifter tab's position display fills its values on every tick while the tab shows;
+    // the tables check the texts the controls start with.
+    FWindow->form->findChild<QTimer*>(QStringLiteral("ShifterPos"))->stop();
     UseWindowLook();
     FHardware = ShowPage<Ui::TabHardware>("TabHardware");
     FShifter = ShowPage<Ui::TabShifter>("TabShifter");

@@ -69,31 +69,44 @@ class CommandsTest : public QObject {
     QVERIFY(f.Panel(0).endsWith(QLatin1String("] Failed to send data to device")));
   }
 
-  void factoryResetGoesToTheShifterAndAlwaysTellsTheUser_data() {
+  void factoryResetGoesToTheShifterAndSaysWhetherItWasDone_data() {
     QTest::addColumn<bool>("shifterPresent");
+    QTest::addColumn<bool>("writeFails");
     QTest::addColumn<QString>("status");
-    QTest::newRow("shifter") << true << "[FactoryReset]Data successfully sent (9) bytes";
-    QTest::newRow("no shifter") << false << "Failed to send data to device";
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shifter") << true << false << "[FactoryReset]Data successfully sent (9) bytes"
+                             << int(TMessageKind::Information) << "Device has been reset. Please re-plug.";
+    QTest::newRow("no shifter") << false << false << "Failed to send data to device" << int(TMessageKind::Warning)
+                                << "The shifter could not be reached: it has not been reset.";
+    QTest::newRow("write fails") << true << true << "Failed to send data to device" << int(TMessageKind::Warning)
+                                 << "The shifter could not be reached: it has not been reset.";
   }
-  void factoryResetGoesToTheShifterAndAlwaysTellsTheUser() {
+  void factoryResetGoesToTheShifterAndSaysWhetherItWasDone() {
     QFETCH(bool, shifterPresent);
+    QFETCH(bool, writeFails);
     QFETCH(QString, status);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
     TWindowFixture f(TWindowFixture::Devices(true, shifterPresent));
     QVERIFY(f.SettleFirstConnection());
     f.wheel->ClearReceived();
     f.shifter->ClearReceived();
     f.messages.clear();
+    f.shifter->SetFailWrites(writeFails);
 
     // The handler itself: without a shifter the connection monitor soon disables the button.
     f.form->btnFactoryResetClick();
 
     QVERIFY2(f.Panel(0).endsWith("] " + status), qPrintable(f.Panel(0)));
     QCOMPARE(f.messages.size(), size_t(1));
-    QCOMPARE(f.messages[0].text, QStringLiteral("Device has been reset. Please re-plug."));
+    QCOMPARE(int(f.messages[0].kind), kind);
+    QCOMPARE(f.messages[0].text, message);
     QCOMPARE(f.WheelRequests(), QStringList());
     const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.shifter);
-    QCOMPARE(packets.size(), size_t(shifterPresent ? 1 : 0));
-    if (shifterPresent) {
+    const bool reached = shifterPresent && !writeFails;
+    QCOMPARE(packets.size(), size_t(reached ? 1 : 0));
+    if (reached) {
       QCOMPARE(packets[0][3], uint8_t(4));
       QCOMPARE(TPacketBytes(packets[0].begin(), packets[0].begin() + 2), TPacketBytes({20, 9}));
     }
