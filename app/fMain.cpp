@@ -36,7 +36,6 @@ namespace {
 
 constexpr int ClientWidth = 1081;
 constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
-constexpr int MaxLogViewLines = 100000;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -115,7 +114,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
-  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend));
+  // Only our own devices are ever opened; the others are just listed.
+  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend),
+                                             [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
+  FHIDCtl->SetDroppableReports(&IsDroppableReport);
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
@@ -135,7 +137,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   DecAngle.setInterval(100);
   FLogViewFlush.setInterval(50);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
-  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory.
+  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
+  // the memo's cost doesn't grow with its age.
   uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
   ConnectHandlers();
 
@@ -147,7 +150,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   totalEffects = 0;
   FStartup = true;
   uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
-  FThreadFileLog = std::make_unique<TThreadFileLog>();
+  FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   ui->PageControl->setCurrentWidget(ui->TabBase);
   FHIDCtl->Enumerate();
   FShifterCurPosOnGrid = QPoint(0, 0);
@@ -201,6 +204,8 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnDeviceChange, this, &TMainForm::HIDCtlDeviceChange);
   connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::HIDCtlDeviceUnplug);
   connect(FHIDCtl.get(), &THidController::OnDeviceData, this, &TMainForm::HIDCtlDeviceData);
+  connect(FHIDCtl.get(), &THidController::OnReportsDropped, this, &TMainForm::HIDCtlReportsDropped);
+  connect(FHIDCtl.get(), &THidController::OnError, this, &TMainForm::SetSysLog);
 
   // Base tab.
   connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));

@@ -45,6 +45,7 @@ class TImage32;
 class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
+struct TThreadFileLogOptions;
 class TFormSettings;
 
 // The status panels the window writes to (the others keep their initial texts).
@@ -53,6 +54,10 @@ enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5,
 // Keys of the profile-loading marks that more than one part of the window reads.
 inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
 inline const QString ShifterLoadingKey = QStringLiteral("LoadShifter");  // the shifter's configuration was asked for
+
+// An input report the HID layer may drop when the window falls behind: the wheel base's streamed
+// live figures, never a reply to a request. Safe to call on a reader thread.
+bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteArray& data);
 
 struct TMainFormOptions {
   // hidapi in the program; the emulated devices in the demo and in tests.
@@ -81,6 +86,9 @@ class TMainForm : public QMainWindow {
   // --- status and log ---
   void SetAppStatus(const QString& msg);
   void SetSysLog(const QString& msg);
+  // A report's hex line: a log line that "application.log" may drop, counted, when the disk
+  // can't keep up and `streamed` says it is a live-figure report.
+  void LogReportLine(const QString& msg, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
   void enableLogTofileClick();
 
@@ -102,6 +110,7 @@ class TMainForm : public QMainWindow {
   bool HIDCtlEnumerate(THidDevice* hidDev, int idx);
   void HIDCtlDeviceUnplug(THidDevice* hidDev);
   void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
+  void HIDCtlReportsDropped(quint64 count);  // the window fell behind a streaming device
   void DevMonTimer();
 
   // --- wheel base ---
@@ -160,6 +169,8 @@ class TMainForm : public QMainWindow {
   // Appends the log lines still waiting for the memo (they are added in batches, a few times a
   // second, so that a device streaming reports doesn't stall the window).
   void FlushLogView();
+  // The most lines the memo "Log" keeps; older lines are only in "application.log".
+  static constexpr int MaxLogViewLines = 5000;
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
@@ -173,6 +184,8 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
   void ProfileLoadingAcknowledged(uint8_t id);  // the completion check run by SendAck
+  // The file logger's set-up: "application.log" kept to a size, write failures shown.
+  TThreadFileLogOptions ApplicationLogOptions();
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;

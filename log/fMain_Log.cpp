@@ -15,7 +15,26 @@ namespace brevak {
 namespace {
 const QString ApplicationLog = QStringLiteral("application.log");
 constexpr int LightSize = 16;
+// "application.log" is kept to 10 MB, with the five files before it.
+constexpr qint64 ApplicationLogMaxBytes = 10 * 1024 * 1024;
+constexpr int ApplicationLogCopies = 5;
 }  // namespace
+
+TThreadFileLogOptions TMainForm::ApplicationLogOptions() {
+  TThreadFileLogOptions options;
+  options.rotation = {ApplicationLog, ApplicationLogMaxBytes, ApplicationLogCopies};
+  // A log file that can't be written (a full disk) is shown once in the status bar and the memo,
+  // and so is its recovery; neither goes to a file.
+  options.onWriteFailed = [this](const QString& fileName, const QString& error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, fileName, error] {
+          SetAppStatus(error.isEmpty() ? QStringLiteral("Writing to \"%1\" again").arg(fileName) : error);
+        },
+        Qt::QueuedConnection);
+  };
+  return options;
+}
 
 void TMainForm::SetAppStatus(const QString& msg) {
   FStatusPanels->SetText(StatusPanel, LogTimePrefix() + msg);
@@ -23,15 +42,19 @@ void TMainForm::SetAppStatus(const QString& msg) {
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
 }
 
-void TMainForm::SetSysLog(const QString& msg) {
+void TMainForm::SetSysLog(const QString& msg) { LogReportLine(msg, false); }
+
+void TMainForm::LogReportLine(const QString& msg, bool streamed) {
   FPendingLogLines << LogTimePrefix() + msg;
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
-  FThreadFileLog->Log(ApplicationLog, msg);
+  FThreadFileLog->Log(ApplicationLog, msg, streamed ? TLogLine::Droppable : TLogLine::Kept);
 }
 
 void TMainForm::FlushLogView() {
   FLogViewFlush.stop();
   if (FPendingLogLines.isEmpty()) return;
+  // One append per batch; lines the memo would push out at once are never laid out.
+  if (FPendingLogLines.size() > MaxLogViewLines) FPendingLogLines.erase(FPendingLogLines.begin(), FPendingLogLines.end() - MaxLogViewLines);
   uiDebug->sysLog->appendPlainText(FPendingLogLines.join(QLatin1Char('\n')));
   FPendingLogLines.clear();
 }

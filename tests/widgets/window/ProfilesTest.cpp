@@ -264,7 +264,7 @@ class ProfilesTest : public QObject {
     // what was applied to the wheel base since.
     f.wheel->ClearReceived();
     f.shifter->Unplug();
-    QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Firmware")));
+    QTRY_VERIFY(f.Logged(QStringLiteral("Removal of Brevak Shifter")));
     QVERIFY(AllRepliesHandled(f));
     QVERIFY2(!f.WheelRequests().contains(QStringLiteral("Load-6")), qPrintable(f.WheelRequests().join(',')));
   }
