@@ -135,11 +135,12 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timShifterReport.setInterval(1000);
   IncAngle.setInterval(100);
   DecAngle.setInterval(100);
-  FLogViewFlush.setInterval(50);
+  FLogViewFlush.setInterval(100);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
   // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
   // the memo's cost doesn't grow with its age.
   uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
+  uiDebug->sysLog->setUndoRedoEnabled(false);  // a read-only memo: no undo history growing for hours
   ConnectHandlers();
 
   // FormCreate.
@@ -193,7 +194,7 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
-  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::FlushLogView);
+  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
@@ -314,6 +315,7 @@ void TMainForm::TabHardwareShow() {
 
 void TMainForm::TabDebugShow() {
   if (uiDebug->LogfileSelector->hasFocus()) uiDebug->LogfileSelector->clearFocus();
+  FlushLogView();  // what came in while the memo was hidden
 }
 
 void TMainForm::WidthControllerTimer() {

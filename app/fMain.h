@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -171,6 +172,9 @@ class TMainForm : public QMainWindow {
   void FlushLogView();
   // The most lines the memo "Log" keeps; older lines are only in "application.log".
   static constexpr int MaxLogViewLines = 5000;
+  // The most report lines one batch adds to the memo; the others are counted in one line, so
+  // that the memo costs the same whatever the report rate.
+  static constexpr int MaxReportLinesPerBatch = 20;
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
@@ -193,7 +197,12 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TabShifter> uiShifter;
   std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
-  QStringList FPendingLogLines;
+  struct TPendingLogLine {
+    QString text;
+    bool report;  // a report's hex line
+  };
+  std::vector<TPendingLogLine> FPendingLogLines;  // waiting for the memo
+  void LogViewFlushTimer();
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
   QTimer FLogViewFlush;
