@@ -52,6 +52,7 @@ QStringList ProfileTraffic(const QStringList& requests) {
 
 // Loads "Profile 2" with the wheel base's replies held back, so that the test gives them.
 void LoadProfile2WithoutReplies(TWindowFixture& f) {
+  QVERIFY(f.Settle());  // the first connection's hardware reads are answered and acknowledged
   f.Control<QComboBox>("cProfiles")->setCurrentText(QStringLiteral("Profile 2"));
   f.wheel->DropNextReplies(3);
   f.wheel->ClearReceived();
