@@ -94,16 +94,19 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
           if (!FCurrentWheelBase->CapsNote().isEmpty()) SetSysLog(FCurrentWheelBase->CapsNote());
           RequestFirmware();
           if (FStartup) {
+            // The hardware settings are read on the first connection too (no later enumeration
+            // reads them), and before the profile load, which may fail.
+            RequestJoystickConfig();
+            RequestMotorConfig();
             FStartup = false;
             uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
             SetSysLog(QStringLiteral("Applying profile configuration"));
             btnLoadProfileClick();
-          } else if (!FProfileLoading.IsSet(ProfileLoadingKey)) {
-            LoadProfileConfig();
+          } else {
+            if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
+            RequestJoystickConfig();
+            RequestMotorConfig();
           }
-          // Also after the start-up profile load: no later enumeration reads them.
-          RequestJoystickConfig();
-          RequestMotorConfig();
         }
       } catch (const std::exception& e) {
         SetSysLog(QString::fromUtf8(e.what()));

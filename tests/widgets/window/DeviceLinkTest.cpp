@@ -120,15 +120,15 @@ class DeviceLinkTest : public QObject {
     f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(profile), 8);
     f.wheel->Plug();
     QVERIFY(f.Settle());
-    // The first connection loads "Profile 3", then reads the joystick and motor settings.
+    // The first connection reads the hardware settings, then loads "Profile 3".
     const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
     QVERIFY(sent.size() > 7);
     QCOMPARE(std::vector<TBytes>(sent.begin(), sent.begin() + 7),
-             (std::vector<TBytes>{FirmwareRequest, TWindowFixture::Report({20, 9, 8, 2, 0, 254, 255, 0, 0}),
+             (std::vector<TBytes>{FirmwareRequest, LoadJoyRequest, LoadMotorRequest,
+                                  TWindowFixture::Report({20, 9, 8, 2, 0, 254, 255, 0, 0}),
                                   TWindowFixture::Report({20, 9, 8, 0, 3, 227, 0, 0, 0}),
                                   TWindowFixture::Report({20, 9, 8, 0, 5, 228, 3, 0, 0}),
-                                  TWindowFixture::Report({20, 9, 8, 0, 4, 229, 4, 0, 0}), LoadJoyRequest,
-                                  LoadMotorRequest}));
+                                  TWindowFixture::Report({20, 9, 8, 0, 4, 229, 4, 0, 0})}));
     QTRY_COMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
     QCOMPARE(f.Control<QComboBox>("cProfiles")->currentIndex(), 2);
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 720);
