@@ -38,7 +38,6 @@ namespace {
 
 constexpr int ClientWidth = 1081;
 constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
-constexpr int MaxLogViewLines = 100000;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -117,7 +116,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
-  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend));
+  // Only our own devices are ever opened; the others are just listed.
+  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend),
+                                             [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
+  FHIDCtl->SetDroppableReports(&IsDroppableReport);
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
@@ -139,10 +141,12 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // after two seconds won't come.
   ProfileLoadTimeout.setSingleShot(true);
   ProfileLoadTimeout.setInterval(2000);
-  FLogViewFlush.setInterval(50);
+  FLogViewFlush.setInterval(100);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
-  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory.
+  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
+  // the memo's cost doesn't grow with its age.
   uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
+  uiDebug->sysLog->setUndoRedoEnabled(false);  // a read-only memo: no undo history growing for hours
   ConnectHandlers();
 
   // FormCreate.
@@ -153,7 +157,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   totalEffects = 0;
   FStartup = true;
   uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
-  FThreadFileLog = std::make_unique<TThreadFileLog>(WatchedLogLineWriter());
+  FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   ui->PageControl->setCurrentWidget(ui->TabBase);
   FHIDCtl->Enumerate();
   FShifterCurPosOnGrid = QPoint(0, 0);
@@ -196,7 +200,7 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
-  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::FlushLogView);
+  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
@@ -208,6 +212,8 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::HIDCtlDeviceUnplug);
   connect(FHIDCtl.get(), &THidController::OnDeviceUnplug, this, &TMainForm::ProfileLoadingDeviceUnplug);
   connect(FHIDCtl.get(), &THidController::OnDeviceData, this, &TMainForm::HIDCtlDeviceData);
+  connect(FHIDCtl.get(), &THidController::OnReportsDropped, this, &TMainForm::HIDCtlReportsDropped);
+  connect(FHIDCtl.get(), &THidController::OnError, this, &TMainForm::SetSysLog);
 
   // Base tab.
   connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
@@ -335,6 +341,7 @@ void TMainForm::TabHardwareShow() {
 
 void TMainForm::TabDebugShow() {
   if (uiDebug->LogfileSelector->hasFocus()) uiDebug->LogfileSelector->clearFocus();
+  FlushLogView();  // what came in while the memo was hidden
 }
 
 void TMainForm::WidthControllerTimer() {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -51,6 +52,7 @@ class TImage32;
 class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
+struct TThreadFileLogOptions;
 class TFormSettings;
 struct TJoystickReport;
 struct TWheelBaseConfig;
@@ -71,6 +73,10 @@ enum TStatusPanel : int {
 // Keys of the profile-loading marks that more than one part of the window reads.
 inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
 inline const QString ShifterLoadingKey = QStringLiteral("LoadShifter");  // the shifter's configuration was asked for
+
+// An input report the HID layer may drop when the window falls behind: the wheel base's streamed
+// live figures, never a reply to a request. Safe to call on a reader thread.
+bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteArray& data);
 
 struct TMainFormOptions {
   // hidapi in the program; the emulated devices in the demo and in tests.
@@ -99,6 +105,9 @@ class TMainForm : public QMainWindow {
   // --- status and log ---
   void SetAppStatus(const QString& msg);
   void SetSysLog(const QString& msg);
+  // A report's hex line: a log line that "application.log" may drop, counted, when the disk
+  // can't keep up and `streamed` says it is a live-figure report.
+  void LogReportLine(const QString& msg, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
   void enableLogTofileClick();
 
@@ -121,6 +130,7 @@ class TMainForm : public QMainWindow {
   bool HIDCtlEnumerate(THidDevice* hidDev, int idx);
   void HIDCtlDeviceUnplug(THidDevice* hidDev);
   void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
+  void HIDCtlReportsDropped(quint64 count);  // the window fell behind a streaming device
   void DevMonTimer();
 
   // --- wheel base ---
@@ -208,6 +218,11 @@ class TMainForm : public QMainWindow {
   // Appends the log lines still waiting for the memo (they are added in batches, a few times a
   // second, so that a device streaming reports doesn't stall the window).
   void FlushLogView();
+  // The most lines the memo "Log" keeps; older lines are only in "application.log".
+  static constexpr int MaxLogViewLines = 5000;
+  // The most report lines one batch adds to the memo; the others are counted in one line, so
+  // that the memo costs the same whatever the report rate.
+  static constexpr int MaxReportLinesPerBatch = 20;
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
@@ -224,10 +239,10 @@ class TMainForm : public QMainWindow {
   // Hands the record's JSON text to the file logger while "Log to File" is checked.
   template <class TRecord>
   void WriteDebugLog(const TRecord& record);
-  // The logger's line writer, telling the log when a file can't be written and when it can again.
-  std::function<void(const QString&, const QString&)> WatchedLogLineWriter();
   void EndProfileLoad(const QString& status);   // clears the load's state; status shown if not empty
   std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
+  // The file logger's set-up: "application.log" kept to a size, write failures shown.
+  TThreadFileLogOptions ApplicationLogOptions();
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -235,7 +250,12 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TabShifter> uiShifter;
   std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
-  QStringList FPendingLogLines;
+  struct TPendingLogLine {
+    QString text;
+    bool report;  // a report's hex line
+  };
+  std::vector<TPendingLogLine> FPendingLogLines;  // waiting for the memo
+  void LogViewFlushTimer();
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
   QTimer FLogViewFlush;

@@ -23,6 +23,9 @@ struct THidDeviceInfo {
   int interfaceNumber = -1;
   QString productName;                  // empty when the device has none or it can't be read
   uint16_t outputReportByteLength = 0;  // report id byte included; 0 when the interface has no output report
+  // Set when the report descriptor could not be read and outputReportByteLength is the size known
+  // for the device's ids instead: says why, for the log.
+  QString outputReportByteLengthNote;
   // Whether the interface can be opened for reading and writing. The access layer finds it out
   // when it first lists the interface (backends leave it false).
   bool readWriteAccess = false;

@@ -55,13 +55,20 @@ std::string HidrawNodeName(std::string_view path) {
   return std::string(node);
 }
 
-std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path) {
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path, QString* why = nullptr) {
   const std::string node = HidrawNodeName(path);
-  if (node.empty()) return std::nullopt;
-  std::ifstream file("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
-  if (!file) return std::nullopt;
-  const std::vector<uint8_t> descriptor{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ParseReportDescriptor(descriptor);
+  const std::string file = "/sys/class/hidraw/" + node + "/device/report_descriptor";
+  const auto fail = [&](const QString& reason) {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  if (node.empty()) return fail(QStringLiteral("not a hidraw node"));
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail(QStringLiteral("cannot read ") + QString::fromStdString(file));
+  const std::vector<uint8_t> descriptor{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto facts = ParseReportDescriptor(descriptor);
+  if (!facts) return fail(QString::fromStdString(file) + QStringLiteral(" is malformed"));
+  return facts;
 }
 
 #elif defined(_WIN32)
@@ -85,7 +92,8 @@ bool UsesReportIds(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps) {
   return false;
 }
 
-std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path) {
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path, QString* why = nullptr) {
+  if (why) *why = QStringLiteral("the HID class driver gave no caps");
   // No access rights are needed to read the caps, so this works for keyboards and mice as well.
   const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
@@ -105,7 +113,10 @@ std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string& path) {
 
 #else
 
-std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string&) { return std::nullopt; }
+std::optional<TReportDescriptorFacts> DescriptorFacts(const std::string&, QString* why = nullptr) {
+  if (why) *why = QStringLiteral("report descriptors can't be read on this platform");
+  return std::nullopt;
+}
 
 #endif
 
@@ -208,7 +219,8 @@ std::unique_ptr<IHidConnection> OpenReadOnly(const std::string&, bool) { return 
 
 }  // namespace
 
-THidapiBackend::THidapiBackend() {
+THidapiBackend::THidapiBackend(uint16_t vendorId, std::vector<TKnownOutputReport> known)
+    : FVendorId(vendorId), FKnown(std::move(known)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] {
     std::lock_guard lock(LibraryLock());
@@ -236,9 +248,30 @@ std::vector<THidDeviceInfo> THidapiBackend::EnumerateDevices() {
     }
   }
   for (THidDeviceInfo& info : list) {
-    info.outputReportByteLength = DescriptorFactsOrGuess(info.path).outputReportByteLength;
+    if (info.vendorId != FVendorId) continue;
+    QString why;
+    const auto facts = DescriptorFacts(info.path, &why);
+    SetOutputReportSize(info, facts ? std::optional(facts->outputReportByteLength) : std::nullopt, why, FKnown);
   }
   return list;
+}
+
+void THidapiBackend::SetOutputReportSize(THidDeviceInfo& info, std::optional<uint16_t> fromDescriptor,
+                                         const QString& why, const std::vector<TKnownOutputReport>& known) {
+  info.outputReportByteLength = 0;
+  info.outputReportByteLengthNote.clear();
+  if (fromDescriptor) {
+    info.outputReportByteLength = *fromDescriptor;
+    return;
+  }
+  const auto size = std::ranges::find(known, info.productId, &TKnownOutputReport::productId);
+  if (size == known.end()) return;
+  info.outputReportByteLength = size->outputReportByteLength;
+  info.outputReportByteLengthNote = QStringLiteral("No readable report descriptor for %1 (%2): taking the known %3-byte output report of %4:%5")
+                                        .arg(QString::fromStdString(info.path), why)
+                                        .arg(size->outputReportByteLength)
+                                        .arg(info.vendorId, 4, 16, QLatin1Char('0'))
+                                        .arg(info.productId, 4, 16, QLatin1Char('0'));
 }
 
 std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bool readWrite) {

@@ -34,13 +34,15 @@ bool IsCommandInterface(const THidDevice& dev) {
   return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
 }
 
+enum class TUse { None, Kept, New };
+
 // Takes the device at `idx` into `current`. A device that `current` already holds stays checked
-// out: the requests it was sent a moment ago are answered on that connection, and checking it in
-// and out again would drop the replies still on their way.
-bool TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx) {
-  if (current == hidDev) return true;
+// out (TUse::Kept): the requests it was sent a moment ago are answered on that connection, and
+// checking it in and out again would drop the replies still on their way.
+TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx) {
+  if (current == hidDev) return TUse::Kept;
   if (current) hidCtl.CheckIn(current);
-  return hidCtl.CheckOutByIndex(current, idx);
+  return hidCtl.CheckOutByIndex(current, idx) ? TUse::New : TUse::None;
 }
 
 // Every byte as two lower-case hexadecimal digits followed by one blank.
@@ -48,6 +50,24 @@ QString HexBytes(const QByteArray& data) {
   return data.isEmpty() ? QString() : QString::fromLatin1(data.toHex(' ')) + QLatin1Char(' ');
 }
 }  // namespace
+
+namespace {
+// The wheel base's live figures: its joystick reports and the statistics that answer no request.
+// The next one replaces them, so they are what may be dropped when the window or the disk falls
+// behind; replies to requests never are.
+bool IsStreamedReport(uint8_t reportID, const QByteArray& data, int offset) {
+  if (reportID == JoystickReportId && offset == 0) return true;
+  const qsizetype requestId = offset + 1;
+  return (reportID == ReplyReportId || offset > 0) && data.size() > requestId &&
+         static_cast<uint8_t>(data[requestId]) == StatisticsRequestId;
+}
+}  // namespace
+
+bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteArray& data) {
+  // Runs on the reader thread: only what the device was listed with is looked at.
+  if (!IsWheelBase(hidDev)) return false;
+  return IsStreamedReport(reportID, data, hidDev.Caps().OutputReportByteLength == CommandReportSize ? 0 : 1);
+}
 
 void TMainForm::HIDCtlArrival(THidDevice*) { FHIDCtl->Enumerate(); }
 
@@ -60,14 +80,24 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
   if (IsWheelBase(*hidDev)) {
     if (IsCommandInterface(*hidDev)) {
       try {
-        if (TakeIntoUse(*FHIDCtl, FCurrentWheelBase, hidDev, idx)) {
+        const TUse use = TakeIntoUse(*FHIDCtl, FCurrentWheelBase, hidDev, idx);
+        if (use != TUse::None) {
           SetSysLog(QStringLiteral("Wheel found and connected."));
           // The light and the end of start-up come first: a settings file that can't be written
           // makes the profile load below raise, and that must neither leave a working wheel base
           // shown as disconnected nor make every later enumeration load the profile again.
           FStatusPanels->SetText(WheelBaseLight, Connected);
+        }
+        // The configuration is read when the interface is newly taken into use, never on a later
+        // enumeration (another device plugged in): that would overwrite what the user is editing.
+        if (use == TUse::New) {
+          if (!FCurrentWheelBase->CapsNote().isEmpty()) SetSysLog(FCurrentWheelBase->CapsNote());
           RequestFirmware();
           if (FStartup) {
+            // The hardware settings are read on the first connection too (no later enumeration
+            // reads them), and before the profile load, which may fail.
+            RequestJoystickConfig();
+            RequestMotorConfig();
             FStartup = false;
             uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
             SetSysLog(QStringLiteral("Applying profile configuration"));
@@ -87,13 +117,14 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
     }
   } else if (IsShifter(*hidDev)) {
     try {
-      if (TakeIntoUse(*FHIDCtl, FCurrentShifter, hidDev, idx)) {
+      const TUse use = TakeIntoUse(*FHIDCtl, FCurrentShifter, hidDev, idx);
+      if (use != TUse::None) {
         SetSysLog(QStringLiteral("Shifter found and connected."));
         FStatusPanels->SetText(ShifterLight, Connected);
-        if (!FProfileLoading.IsSet(ShifterLoadingKey)) {
-          LoadShifterConfig();
-          FProfileLoading.Mark(ShifterLoadingKey, true);
-        }
+      }
+      if (use == TUse::New && !FProfileLoading.IsSet(ShifterLoadingKey)) {
+        LoadShifterConfig();
+        FProfileLoading.Mark(ShifterLoadingKey, true);
       }
     } catch (const std::exception& e) {
       SetSysLog(QString::fromUtf8(e.what()));
@@ -123,6 +154,10 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));
   }
+}
+
+void TMainForm::HIDCtlReportsDropped(quint64 count) {
+  SetSysLog(QString::number(count) + QStringLiteral(" streamed reports dropped"));
 }
 
 void TMainForm::DevMonTimer() {
@@ -162,7 +197,7 @@ void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByt
       if (page != ui->TabBase && page != ui->TabHardware && page != ui->TabDebug) return;
       if (IsCommandInterface(*hidDev)) {
         DecodeWheelBaseReport(reportID, data, 0);
-        SetSysLog(HexBytes(data));
+        LogReportLine(HexBytes(data), IsStreamedReport(reportID, data, 0));
       } else {
         // The second interface's reports are replies with one leading byte, whatever their id.
         DecodeWheelBaseReport(ReplyReportId, data, 1);

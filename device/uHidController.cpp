@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -22,6 +24,19 @@ constexpr auto kScanInterval = std::chrono::milliseconds(500);
 constexpr int kReadTimeoutMs = 20;
 // Larger than any input report a full- or high-speed HID device can send.
 constexpr std::size_t kReadBufferSize = 4096;
+// The main thread takes at most this many reports in one go, so that a device streaming faster
+// than the window keeps up never starves the window's other events.
+constexpr int kReportsPerTurn = 64;
+
+QString ExceptionText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
 
 std::vector<THidDeviceInfo> DeduplicatedByPath(std::vector<THidDeviceInfo> list) {
   std::unordered_set<std::string> seen;
@@ -53,7 +68,7 @@ bool THidDevice::WriteFile(const uint8_t* report, uint32_t toWrite, uint32_t& wr
 }
 
 struct THidController::TImpl {
-  TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend);
+  TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend, TDeviceFilter ours);
   ~TImpl();
 
   // Keeps device objects alive while any of the controller's handlers runs: list changes wait,
@@ -71,15 +86,26 @@ struct THidController::TImpl {
     TImpl& FImpl;
   };
 
+  // One report read and not yet handed to the main thread.
+  struct TPosted {
+    uint64_t generation;
+    quint8 reportId;
+    QByteArray data;
+    bool droppable;
+  };
+
   void Watch(std::stop_token stop);
+  void Scan(std::optional<std::vector<THidDeviceInfo>>& last);
+  void ReportError(const QString& message);
   void ProbeAccess(std::vector<THidDeviceInfo>& list, const std::optional<std::vector<THidDeviceInfo>>& last);
   void AskRescan();
   void ReaderFailed();
   void ApplyList(std::vector<THidDeviceInfo> list, bool changed);
   void Settle();
-  void Deliver(uint64_t generation, quint8 reportId, const QByteArray& data);
+  void Post(TPosted report);
+  void DeliverPosted();
   void StartReader(THidDevice& device);
-  static void ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open);
+  static void ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open, const THidDevice* device);
   THidDevice* FindCheckedOut(uint64_t generation) const;
   bool Owns(const THidDevice* device) const;
 
@@ -95,6 +121,16 @@ struct THidController::TImpl {
   std::atomic<bool> FReaderFailed = false;
 
   std::unique_ptr<IHidBackend> FBackend;
+  const TDeviceFilter FOurs;
+  TReportFilter FDroppable;  // set before any reader starts; read by the readers
+
+  // Reports on their way to the main thread, oldest first; filled by the readers.
+  mutable std::mutex FPostedLock;
+  std::deque<TPosted> FPosted;
+  bool FDeliveryAsked = false;  // a DeliverPosted call is on its way to the main thread
+  uint64_t FDroppedSinceDelivery = 0;
+  uint64_t FDropped = 0;
+
   std::vector<std::unique_ptr<THidDevice>> FDevices;  // plugged in, in listing order
   std::vector<std::unique_ptr<THidDevice>> FGone;     // unplugged, still checked out or in an event
   std::optional<std::vector<THidDeviceInfo>> FPendingList;  // arrived while a handler ran
@@ -104,8 +140,8 @@ struct THidController::TImpl {
   std::jthread FWatcher;
 };
 
-THidController::TImpl::TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend)
-    : FOwner(owner), FBackend(std::move(backend)) {
+THidController::TImpl::TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend, TDeviceFilter ours)
+    : FOwner(owner), FBackend(std::move(backend)), FOurs(std::move(ours)) {
   FBackend->WatchDevices([this] { AskRescan(); });
   FWatcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
 }
@@ -138,16 +174,17 @@ void THidController::TImpl::ReaderFailed() {
 
 void THidController::TImpl::Watch(std::stop_token stop) {
   std::optional<std::vector<THidDeviceInfo>> last;  // empty until the first scan went out
+  QString lastError;
   while (!stop.stop_requested()) {
-    const bool readerFailed = FReaderFailed.exchange(false);  // taken before the scan it asks for
-    auto list = DeduplicatedByPath(FBackend->EnumerateDevices());
-    ProbeAccess(list, last);
-    const bool changed = !last || list != *last;
-    if (changed || readerFailed) {
-      last = list;
-      QMetaObject::invokeMethod(
-          &FOwner, [this, list = std::move(list), changed]() mutable { ApplyList(std::move(list), changed); },
-          Qt::QueuedConnection);
+    // A scan that fails is reported and tried again at the next turn: the watcher never ends
+    // before the controller does. The same failure over and over is reported once.
+    try {
+      Scan(last);
+      lastError.clear();
+    } catch (...) {
+      const QString error = ExceptionText(std::current_exception());
+      if (error != lastError) ReportError(QStringLiteral("Looking for HID devices failed: ") + error);
+      lastError = error;
     }
     std::unique_lock lock(FWakeLock);
     FWake.wait_for(lock, stop, kScanInterval, [this] { return FRescanAsked; });
@@ -155,13 +192,32 @@ void THidController::TImpl::Watch(std::stop_token stop) {
   }
 }
 
+void THidController::TImpl::Scan(std::optional<std::vector<THidDeviceInfo>>& last) {
+  const bool readerFailed = FReaderFailed.exchange(false);  // taken before the scan it asks for
+  auto list = DeduplicatedByPath(FBackend->EnumerateDevices());
+  ProbeAccess(list, last);
+  const bool changed = !last || list != *last;
+  if (changed || readerFailed) {
+    last = list;
+    QMetaObject::invokeMethod(
+        &FOwner, [this, list = std::move(list), changed]() mutable { ApplyList(std::move(list), changed); },
+        Qt::QueuedConnection);
+  }
+}
+
+void THidController::TImpl::ReportError(const QString& message) {
+  QMetaObject::invokeMethod(&FOwner, [owner = &FOwner, message] { emit owner->OnError(message); },
+                            Qt::QueuedConnection);
+}
+
 // The window tells the wheel base's interfaces apart by whether they can be written before it takes
-// one, so an interface is opened for reading and writing when it is listed, until that succeeds:
+// one, so one of our interfaces is opened for reading and writing when it is listed, until that succeeds:
 // right after a plug-in the system may not have granted the user access yet. A change of access
 // shows as a changed listing, that is as the interface leaving and arriving again.
 void THidController::TImpl::ProbeAccess(std::vector<THidDeviceInfo>& list,
                                         const std::optional<std::vector<THidDeviceInfo>>& last) {
   for (THidDeviceInfo& info : list) {
+    if (FOurs && !FOurs(info)) continue;  // never opened: stays "not writable"
     const bool writableBefore = last && std::ranges::any_of(*last, [&](const THidDeviceInfo& seen) {
                                   THidDeviceInfo probed = info;
                                   probed.readWriteAccess = true;
@@ -243,46 +299,90 @@ bool THidController::TImpl::Owns(const THidDevice* device) const {
   return std::ranges::any_of(FDevices, same) || std::ranges::any_of(FGone, same);
 }
 
-void THidController::TImpl::Deliver(uint64_t generation, quint8 reportId, const QByteArray& data) {
-  // The device may have been checked in (and out again) since the report was read.
-  THidDevice* device = FindCheckedOut(generation);
-  if (device == nullptr) return;
+// Runs on a reader thread. When the main thread is MaxPendingReports behind, the oldest droppable
+// report waiting makes room; a report that isn't droppable is queued regardless (replies come
+// only as fast as the window asks for them).
+void THidController::TImpl::Post(TPosted report) {
+  bool ask = false;
+  {
+    std::lock_guard lock(FPostedLock);
+    if (FPosted.size() >= MaxPendingReports) {
+      const auto oldest = std::ranges::find_if(FPosted, &TPosted::droppable);
+      if (oldest != FPosted.end()) {
+        FPosted.erase(oldest);
+        ++FDroppedSinceDelivery;
+        ++FDropped;
+      } else if (report.droppable) {
+        ++FDroppedSinceDelivery;
+        ++FDropped;
+        return;
+      }
+    }
+    FPosted.push_back(std::move(report));
+    ask = !std::exchange(FDeliveryAsked, true);
+  }
+  if (ask) QMetaObject::invokeMethod(&FOwner, [this] { DeliverPosted(); }, Qt::QueuedConnection);
+}
+
+// Runs on the main thread: hands the waiting reports over one at a time, in the order they were
+// read, a bounded number per turn of the event loop.
+void THidController::TImpl::DeliverPosted() {
   TBusy busy(*this);
-  emit FOwner.OnDeviceData(device, reportId, data);
+  for (int turn = 0; turn < kReportsPerTurn; ++turn) {
+    TPosted report;
+    uint64_t dropped = 0;
+    {
+      std::lock_guard lock(FPostedLock);
+      if (FPosted.empty()) {
+        FDeliveryAsked = false;
+        return;
+      }
+      report = std::move(FPosted.front());
+      FPosted.pop_front();
+      dropped = std::exchange(FDroppedSinceDelivery, 0);
+    }
+    if (dropped > 0) emit FOwner.OnReportsDropped(dropped);
+    // The device may have been checked in (and out again) since the report was read.
+    if (THidDevice* device = FindCheckedOut(report.generation))
+      emit FOwner.OnDeviceData(device, report.reportId, report.data);
+  }
+  QMetaObject::invokeMethod(&FOwner, [this] { DeliverPosted(); }, Qt::QueuedConnection);
 }
 
 void THidController::TImpl::StartReader(THidDevice& device) {
   THidDevice::TOpen& open = *device.FOpen;
-  open.reader = std::jthread(&TImpl::ReadReports, this, &open);
+  open.reader = std::jthread(&TImpl::ReadReports, this, &open, &device);
 }
 
-// Runs on the device's reader thread; `open` outlives it (the reader is joined first).
-void THidController::TImpl::ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open) {
-  THidController* owner = &impl->FOwner;
+// Runs on the device's reader thread; `open` outlives it (the reader is joined first). An error,
+// or an exception from the backend, ends the reader cleanly: the next scan raises the device as
+// unplugged.
+void THidController::TImpl::ReadReports(std::stop_token stop, TImpl* impl, THidDevice::TOpen* open,
+                                        const THidDevice* device) {
   const uint64_t generation = open->generation;
   std::array<uint8_t, kReadBufferSize> buffer{};
-  while (!stop.stop_requested()) {
-    const int count = open->connection->Read(buffer, kReadTimeoutMs);
-    // An error means the interface is gone or broken: the next scan raises it as unplugged.
-    if (count < 0) {
-      open->failed = true;
-      impl->ReaderFailed();
-      return;
+  try {
+    while (!stop.stop_requested()) {
+      const int count = open->connection->Read(buffer, kReadTimeoutMs);
+      if (count < 0) break;
+      if (count == 0) continue;
+      const auto size = std::min(static_cast<std::size_t>(count), buffer.size());
+      const quint8 reportId = buffer[0];
+      QByteArray data(reinterpret_cast<const char*>(buffer.data()) + 1, static_cast<qsizetype>(size - 1));
+      const bool droppable = impl->FDroppable && impl->FDroppable(*device, reportId, data);
+      impl->Post({generation, reportId, std::move(data), droppable});
     }
-    if (count == 0) continue;
-    const auto size = std::min(static_cast<std::size_t>(count), buffer.size());
-    const quint8 reportId = buffer[0];
-    QByteArray data(reinterpret_cast<const char*>(buffer.data()) + 1, static_cast<qsizetype>(size - 1));
-    QMetaObject::invokeMethod(
-        owner, [owner, generation, reportId, data = std::move(data)] {
-          owner->FImpl->Deliver(generation, reportId, data);
-        },
-        Qt::QueuedConnection);
+    if (stop.stop_requested()) return;
+  } catch (...) {
+    impl->ReportError(QStringLiteral("Reading from ") + QString::fromStdString(device->Path()) +
+                      QStringLiteral(" failed: ") + ExceptionText(std::current_exception()));
   }
+  open->failed = true;
+  impl->ReaderFailed();
 }
 
-THidController::THidController(std::unique_ptr<IHidBackend> backend, QObject* parent)
-    : QObject(parent), FImpl(std::make_unique<TImpl>(*this, std::move(backend))) {}
+THidController::THidController(std::unique_ptr<IHidBackend> backend, TDeviceFilter ours, QObject* parent)
+    : QObject(parent), FImpl(std::make_unique<TImpl>(*this, std::move(backend), std::move(ours))) {}
 
 THidController::~THidController() = default;
 
@@ -324,5 +424,17 @@ void THidController::CheckIn(THidDevice*& hidDev) {
 }
 
 int THidController::Count() const { return static_cast<int>(FImpl->FDevices.size()); }
+
+void THidController::SetDroppableReports(TReportFilter droppable) { FImpl->FDroppable = std::move(droppable); }
+
+std::size_t THidController::PendingReports() const {
+  std::lock_guard lock(FImpl->FPostedLock);
+  return FImpl->FPosted.size();
+}
+
+uint64_t THidController::DroppedReports() const {
+  std::lock_guard lock(FImpl->FPostedLock);
+  return FImpl->FDropped;
+}
 
 }  // namespace brevak

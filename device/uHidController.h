@@ -3,6 +3,7 @@
 // interfaces, hands them out (check out) and takes them back (check in), and raises the device
 // events on the main thread. Every interface is its own device object.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ class THidDevice {
 
   THidAttributes Attributes() const { return {FInfo.vendorId, FInfo.productId}; }
   THidCaps Caps() const { return {FInfo.outputReportByteLength}; }
+  // Why Caps() holds the size known for the device's ids rather than the device's own; empty
+  // when the device told it.
+  const QString& CapsNote() const { return FInfo.outputReportByteLengthNote; }
   int InterfaceNumber() const { return FInfo.interfaceNumber; }
   const std::string& Path() const { return FInfo.path; }
   // The HID product string, read once when the interface was listed; empty if unreadable.
@@ -65,6 +69,16 @@ class THidController : public QObject {
   Q_OBJECT
  public:
   using TEnumerateEvent = std::function<bool(THidDevice* hidDev, int idx)>;
+  // Which listed interfaces the controller may open to find out whether they can be written:
+  // the program's own devices only, so that no other device on the machine is touched.
+  using TDeviceFilter = std::function<bool(const THidDeviceInfo& info)>;
+  // Whether an input report may be dropped when the main thread falls behind (live figures that
+  // the next report replaces). Called on the device's reader thread: it must not touch the window.
+  using TReportFilter = std::function<bool(const THidDevice& hidDev, quint8 reportId, const QByteArray& data)>;
+
+  // The most input reports waiting for the main thread. Beyond it the oldest droppable report
+  // is dropped; reports that aren't droppable are never dropped.
+  static constexpr std::size_t MaxPendingReports = 1024;
 
   // Starts watching the backend at once; devices already present are raised as arrivals, followed
   // by one OnDeviceChange, once the main thread's event loop runs. A change of the device list
@@ -72,7 +86,9 @@ class THidController : public QObject {
   // after they return, so device objects and list positions stay put during a handler. A
   // checked-out device whose reads fail is raised as unplugged at the next scan, and arrives as a
   // new device object if it is listed again: it went away and came back between two scans.
-  explicit THidController(std::unique_ptr<IHidBackend> backend, QObject* parent = nullptr);
+  // `ours` empty: every interface may be opened.
+  explicit THidController(std::unique_ptr<IHidBackend> backend, TDeviceFilter ours = {},
+                          QObject* parent = nullptr);
   ~THidController() override;  // stops every reader, then closes every interface
 
   // Calls OnEnumerate for each plugged-in device in list order, `idx` its list position, at once;
@@ -92,12 +108,24 @@ class THidController : public QObject {
 
   int Count() const;
 
+  // Set before the first device is checked out; empty: no report is droppable.
+  void SetDroppableReports(TReportFilter droppable);
+  // Reports read but not yet handed to the main thread, and reports dropped since start.
+  std::size_t PendingReports() const;
+  uint64_t DroppedReports() const;
+
  signals:
   void OnArrival(brevak::THidDevice* hidDev);
   void OnDeviceUnplug(brevak::THidDevice* hidDev);  // the object stays readable during the call
   void OnDeviceChange();                            // after each rescan that changed the list
   // One input report of a checked-out device: `data` is the bytes after the report id.
   void OnDeviceData(brevak::THidDevice* hidDev, quint8 reportId, const QByteArray& data);
+  // `count` droppable reports were dropped because the main thread fell behind; raised before
+  // the next report is handed over.
+  void OnReportsDropped(quint64 count);
+  // Something went wrong on the device watcher or a reader thread; the thread carried on (the
+  // watcher) or ended cleanly (a reader, whose device then counts as unplugged).
+  void OnError(const QString& message);
 
  private:
   struct TImpl;

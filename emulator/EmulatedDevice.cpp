@@ -60,9 +60,16 @@ std::string EmulatedDevice::Path(int interfaceNumber) const {
 
 std::vector<THidDeviceInfo> EmulatedDevice::Interfaces() const {
   std::vector<THidDeviceInfo> list;
-  for (const TInterface& i : FInterfaces)
-    list.push_back({Path(i.traits.number), FVendorId, FProductId, i.traits.number, FProductName,
-                    i.traits.outputReportByteLength});
+  for (const TInterface& i : FInterfaces) {
+    THidDeviceInfo info;
+    info.path = Path(i.traits.number);
+    info.vendorId = FVendorId;
+    info.productId = FProductId;
+    info.interfaceNumber = i.traits.number;
+    info.productName = FProductName;
+    info.outputReportByteLength = i.traits.outputReportByteLength;
+    list.push_back(std::move(info));
+  }
   return list;
 }
 

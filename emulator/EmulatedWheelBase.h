@@ -45,7 +45,9 @@ class EmulatedWheelBase final : public EmulatedDevice {
   static constexpr int LastProfileSlot = 10;
   static constexpr int HardwareSlot = brevak::HardwareSlot;
   static constexpr uint8_t StatisticsRequestId = brevak::StatisticsRequestId;
-  static constexpr int MaxStreamRate = 1000;  // reports per second, all kinds together
+  // Reports per second, all kinds together: with joystick reports and statistics both on, each
+  // kind reaches 1000 a second.
+  static constexpr int MaxStreamRate = 2000;
   static constexpr std::chrono::milliseconds DefaultRestartDelay{1500};
 
   enum class TCopy { Working, Saved };
@@ -75,7 +77,8 @@ class EmulatedWheelBase final : public EmulatedDevice {
   // --- Streaming, off at start. Joystick reports (report id 1: four unused bytes, then X, Y, Z,
   // RX, RY, RZ as int32; X follows the wheel, which swings slowly back and forth) go to the command
   // interface; statistics replies (request id 255, types 160, 161, 175, 176 with the filter
-  // cycling 0..3, and 254) go to the statistics interface. The two kinds alternate.
+  // cycling 0..3, and 254) go to the statistics interface. The two kinds alternate, so each gets
+  // half of `reportsPerSecond` while both are on.
   void StartStreaming(int reportsPerSecond = 200);  // clamped to 1..MaxStreamRate
   void StopStreaming();
   bool IsStreaming() const;

@@ -1,5 +1,7 @@
 // The main window's reporting: status messages, log lines and the connection lights.
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -15,25 +17,71 @@ namespace brevak {
 namespace {
 const QString ApplicationLog = QStringLiteral("application.log");
 constexpr int LightSize = 16;
+// "application.log" is kept to 10 MB, with the five files before it.
+constexpr qint64 ApplicationLogMaxBytes = 10 * 1024 * 1024;
+constexpr int ApplicationLogCopies = 5;
 }  // namespace
+
+TThreadFileLogOptions TMainForm::ApplicationLogOptions() {
+  TThreadFileLogOptions options;
+  options.rotation = {ApplicationLog, ApplicationLogMaxBytes, ApplicationLogCopies};
+  // A log file that can't be written (a full disk) is shown once in the status bar and the memo,
+  // and so is its recovery; neither goes to a file.
+  options.onWriteFailed = [this](const QString& fileName, const QString& error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, fileName, error] {
+          SetAppStatus(error.isEmpty() ? QStringLiteral("Writing to \"%1\" again").arg(fileName) : error);
+        },
+        Qt::QueuedConnection);
+  };
+  return options;
+}
 
 void TMainForm::SetAppStatus(const QString& msg) {
   FStatusPanels->SetText(StatusPanel, LogTimePrefix() + msg);
-  FPendingLogLines << LogTimePrefix() + msg;
+  FPendingLogLines.push_back({LogTimePrefix() + msg, false});
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
 }
 
-void TMainForm::SetSysLog(const QString& msg) {
-  FPendingLogLines << LogTimePrefix() + msg;
+void TMainForm::SetSysLog(const QString& msg) { LogReportLine(msg, false); }
+
+void TMainForm::LogReportLine(const QString& msg, bool streamed) {
+  FPendingLogLines.push_back({LogTimePrefix() + msg, streamed});
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
-  FThreadFileLog->Log(ApplicationLog, msg);
+  FThreadFileLog->Log(ApplicationLog, msg, streamed ? TLogLine::Droppable : TLogLine::Kept);
+}
+
+void TMainForm::LogViewFlushTimer() {
+  // A hidden memo is filled when the Debug tab shows; until then only its last lines are kept.
+  if (uiDebug->sysLog->isVisible()) {
+    FlushLogView();
+    return;
+  }
+  FLogViewFlush.stop();
+  if (FPendingLogLines.size() > std::size_t(MaxLogViewLines))
+    FPendingLogLines.erase(FPendingLogLines.begin(), FPendingLogLines.end() - MaxLogViewLines);
 }
 
 void TMainForm::FlushLogView() {
   FLogViewFlush.stop();
-  if (FPendingLogLines.isEmpty()) return;
-  uiDebug->sysLog->appendPlainText(FPendingLogLines.join(QLatin1Char('\n')));
+  if (FPendingLogLines.empty()) return;
+  // One append per batch, of the newest report lines only: the others are counted in one line
+  // where they would have been (all of them went to "application.log").
+  auto reportLines = std::count_if(FPendingLogLines.begin(), FPendingLogLines.end(), [](const auto& l) { return l.report; });
+  const auto skipped = std::max<qsizetype>(0, reportLines - MaxReportLinesPerBatch);
+  QStringList batch;
+  qsizetype toSkip = skipped;
+  for (const TPendingLogLine& line : FPendingLogLines) {
+    if (line.report && toSkip > 0) {
+      if (toSkip-- == skipped) batch << LogTimePrefix() + QString::number(skipped) + QStringLiteral(" report lines not shown");
+      continue;
+    }
+    batch << line.text;
+  }
   FPendingLogLines.clear();
+  if (batch.size() > MaxLogViewLines) batch.erase(batch.begin(), batch.end() - MaxLogViewLines);
+  uiDebug->sysLog->appendPlainText(batch.join(QLatin1Char('\n')));
 }
 
 void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {

@@ -5,7 +5,6 @@
 // the formatting.
 
 #include <cmath>
-#include <memory>
 
 #include <QLabel>
 
@@ -15,7 +14,6 @@
 #include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
 #include "wheelbase/uDebugJson.h"
-#include "wheelbase/uLogWriteWatch.h"
 #include "wheelbase/uStatisticsText.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -42,24 +40,6 @@ void TMainForm::WriteDebugLog(const TRecord& record) {
   if (!uiDebug->enableLogTofile->isChecked()) return;
   const std::string json = DebugJson(record);
   FThreadFileLog->Log(uiDebug->LogfileSelector->text(), QString::fromLatin1(json.data(), qsizetype(json.size())));
-}
-
-std::function<void(const QString&, const QString&)> TMainForm::WatchedLogLineWriter() {
-  // Runs on the logger's worker: what the log should say is handed to the main thread. The window
-  // ends the logger before it goes, so no message outlives it.
-  auto watch = std::make_shared<TLogWriteWatch>();
-  return [this, watch](const QString& fileName, const QString& text) {
-    const auto tell = [this](const QString& message) {
-      if (!message.isEmpty()) QMetaObject::invokeMethod(this, [this, message] { SetSysLog(message); }, Qt::QueuedConnection);
-    };
-    try {
-      WriteLogLine(fileName, text);
-    } catch (const EInOutError& e) {
-      tell(watch->Failed(fileName, QString::fromLocal8Bit(e.what())));
-      throw;  // the logger drops the line and goes on with the next
-    }
-    tell(watch->Written(fileName));
-  };
 }
 
 void TMainForm::ShowJoystickReport(const TJoystickReport& report) {

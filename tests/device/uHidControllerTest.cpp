@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -25,6 +26,7 @@ struct TFakeLine {
   std::condition_variable changed;
   std::deque<std::vector<uint8_t>> reports;
   bool failReads = false;
+  bool throwOnRead = false;
   std::optional<int> writeResult;  // unset: every byte goes out
   std::vector<std::vector<uint8_t>> written;
 
@@ -46,7 +48,8 @@ class TFakeConnection final : public IHidConnection {
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
     std::unique_lock guard(FLine->lock);
     FLine->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [this] { return FLine->failReads || !FLine->reports.empty(); });
+                            [this] { return FLine->failReads || FLine->throwOnRead || !FLine->reports.empty(); });
+    if (FLine->throwOnRead) throw std::runtime_error("the driver broke");
     if (FLine->failReads) return -1;
     if (FLine->reports.empty()) return 0;
     const std::vector<uint8_t> report = std::move(FLine->reports.front());
@@ -74,11 +77,16 @@ class TFakeBackend final : public IHidBackend {
   std::vector<THidDeviceInfo> EnumerateDevices() override {
     std::lock_guard guard(FLock);
     ++FScansOfCurrentList;
+    if (FFailingScans > 0) {
+      --FFailingScans;
+      throw std::runtime_error("the device list is unreadable");
+    }
     return FDevices;
   }
 
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override {
     std::lock_guard guard(FLock);
+    ++FOpens[path];
     const auto access = FAccess.contains(path) ? FAccess[path] : TAccess::ReadWrite;
     const bool allowed = readWrite ? access == TAccess::ReadWrite : access != TAccess::None;
     if (!allowed) return nullptr;
@@ -102,6 +110,14 @@ class TFakeBackend final : public IHidBackend {
     std::lock_guard guard(FLock);
     return FScansOfCurrentList;
   }
+  void FailScans(int count) {
+    std::lock_guard guard(FLock);
+    FFailingScans = count;
+  }
+  int Opens(const std::string& path) {
+    std::lock_guard guard(FLock);
+    return FOpens[path];
+  }
   void SetAccess(const std::string& path, TAccess access) {
     std::lock_guard guard(FLock);
     FAccess[path] = access;
@@ -121,6 +137,8 @@ class TFakeBackend final : public IHidBackend {
   std::mutex FLock;
   std::vector<THidDeviceInfo> FDevices;
   int FScansOfCurrentList = 0;
+  int FFailingScans = 0;
+  std::map<std::string, int> FOpens;
   std::map<std::string, TAccess> FAccess;
   std::map<std::string, std::shared_ptr<TFakeLine>> FLines;
   std::function<void()> FChanged;
@@ -147,10 +165,14 @@ bool OnMainThread() { return QThread::currentThread() == QCoreApplication::insta
 
 // A controller over a fake backend, with every device event written to `log` as it is raised.
 struct TRig {
-  explicit TRig(std::vector<THidDeviceInfo> devices) {
+  explicit TRig(std::vector<THidDeviceInfo> devices, THidController::TDeviceFilter ours = {}) {
     auto fake = std::make_unique<TFakeBackend>(std::move(devices));
     backend = fake.get();
-    controller = std::make_unique<THidController>(std::move(fake));
+    controller = std::make_unique<THidController>(std::move(fake), std::move(ours));
+    QObject::connect(controller.get(), &THidController::OnError, [this](const QString& message) {
+      errors << message;
+    });
+    QObject::connect(controller.get(), &THidController::OnReportsDropped, [this](quint64 count) { dropped += count; });
     QObject::connect(controller.get(), &THidController::OnArrival, [this](THidDevice* device) {
       log << "arrival:" + QString::fromStdString(device->Path());
       allOnMainThread = allOnMainThread && OnMainThread();
@@ -192,6 +214,8 @@ struct TRig {
   TFakeBackend* backend = nullptr;
   std::unique_ptr<THidController> controller;
   QStringList log;
+  QStringList errors;
+  quint64 dropped = 0;
   std::vector<TReport> reports;
   bool allOnMainThread = true;
 };
@@ -455,6 +479,75 @@ class THidControllerTest : public QObject {
     QVERIFY(device != nullptr);
     line->Push({65, 7});
     QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
+  }
+
+  // Only our devices are opened to find out whether they can be written; the others are listed.
+  void onlyOurDevicesAreOpened() {
+    THidDeviceInfo mouse = Info("mouse");
+    mouse.vendorId = 0x046D;
+    TRig rig({Info("ours"), mouse}, [](const THidDeviceInfo& info) { return info.vendorId == 0x6699; });
+    QVERIFY(rig.Started());
+    QCOMPARE(rig.controller->Count(), 2);
+    QCOMPARE(rig.backend->Opens("mouse"), 0);
+    QVERIFY(rig.backend->Opens("ours") > 0);
+  }
+
+  // The main thread is busy while a device streams: beyond the bound, the oldest droppable
+  // reports make room and are counted; the others all arrive, everything in the order read.
+  void whenTheWindowFallsBehindOnlyDroppableReportsAreDropped() {
+    TRig rig({Info("A")});
+    rig.controller->SetDroppableReports([](const THidDevice&, quint8 reportId, const QByteArray&) { return reportId == 1; });
+    QVERIFY(rig.Started());
+    QVERIFY(rig.CheckOut(0) != nullptr);
+    auto line = rig.backend->Line("A");
+    constexpr int kStreamed = 3000;
+    for (int i = 0; i < kStreamed; ++i) {
+      line->Push({1, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+      if (i % 100 == 0) line->Push({65, static_cast<uint8_t>(i / 100)});
+    }
+    line->WaitDrained();  // all read while the main thread did nothing
+    QVERIFY(rig.controller->PendingReports() <= THidController::MaxPendingReports);
+    const quint64 dropped = rig.controller->DroppedReports();
+    QVERIFY(dropped > 0);
+    QTRY_COMPARE(rig.reports.size(), std::size_t(kStreamed + kStreamed / 100 - dropped));
+    QCOMPARE(rig.dropped, dropped);
+
+    std::vector<int> streamed;
+    int replies = 0;
+    for (const auto& report : rig.reports) {
+      if (report.reportId == 65) {
+        QCOMPARE(int(uint8_t(report.data[0])), replies++);
+      } else {
+        streamed.push_back(uint8_t(report.data[0]) | uint8_t(report.data[1]) << 8);
+      }
+    }
+    QCOMPARE(replies, kStreamed / 100);
+    // The newest streamed reports, without a gap.
+    for (std::size_t i = 0; i < streamed.size(); ++i) QCOMPARE(streamed[i], int(kStreamed - streamed.size() + i));
+  }
+
+  // A failing scan is reported and the next one works; a reader that throws ends, is reported,
+  // and its device counts as unplugged and arrives again.
+  void exceptionsOnTheWatcherAndTheReadersAreReported() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    rig.backend->FailScans(3);
+    rig.backend->SetDevices({Info("A"), Info("B")});
+    QTRY_COMPARE(rig.controller->Count(), 2);
+    QCOMPARE(rig.errors, QStringList{"Looking for HID devices failed: the device list is unreadable"});
+
+    rig.log.clear();
+    QVERIFY(rig.CheckOut(0) != nullptr);
+    auto line = rig.backend->Line("A");
+    {
+      std::lock_guard guard(line->lock);
+      line->throwOnRead = true;
+    }
+    line->changed.notify_all();
+    QTRY_COMPARE(rig.errors.size(), 2);
+    QCOMPARE(rig.errors[1], QStringLiteral("Reading from A failed: the driver broke"));
+    QTRY_VERIFY(rig.log.contains("arrival:A"));
+    QCOMPARE(rig.log.first(), QStringLiteral("unplug:A:0"));
   }
 
   // Unplugged and plugged in again between two scans, a device lists as before, but the connection

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -80,9 +83,11 @@ TEST_F(ThreadFileLogTest, WritesEveryQueuedLineInOrderBeforeShutdownEnds) {
 TEST_F(ThreadFileLogTest, OneWorkerWritesEveryLine) {
   std::vector<std::thread::id> writers;
   {
-    TThreadFileLog log([&](const QString&, const QString&) {
+    TThreadFileLogOptions options;
+    options.writeLine = [&](const QString&, const QString&) {
       writers.push_back(std::this_thread::get_id());  // safe only while there is one worker
-    });
+    };
+    TThreadFileLog log(options);
     for (int i = 0; i < 500; ++i) log.Log("any.log", "line");
   }
   ASSERT_EQ(writers.size(), 500u);
@@ -103,6 +108,95 @@ TEST_F(ThreadFileLogTest, ResolvesARelativeNameAgainstTheCurrentDirectory) {
   EXPECT_EQ(WithoutTimePrefix(lines[0]), "here");
 }
 
+TEST_F(ThreadFileLogTest, RotatesTheNamedFileBySizeKeepingTheNewestCopies) {
+  const QString name = PathOf("application.log");
+  {
+    TLogFiles files({name, 100, 2});
+    for (int i = 0; i < 30; ++i) files.Write(name, QStringLiteral("line %1 ....").arg(i, 2, 10, QLatin1Char('0')));
+    files.Write(PathOf("other.log"), "never rotated");
+  }
+  EXPECT_FALSE(QFile::exists(name + ".3"));
+  QStringList kept;
+  for (const QString& file : {QStringLiteral("application.log.2"), QStringLiteral("application.log.1"),
+                              QStringLiteral("application.log")}) {
+    EXPECT_LE(ContentOf(file).size(), 100) << file.toStdString();
+    kept += LinesOf(file);
+  }
+  // The newest lines, in order, without a gap.
+  ASSERT_GE(kept.size(), 6);
+  for (qsizetype i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(kept[i], QStringLiteral("line %1 ....").arg(30 - kept.size() + i, 2, 10, QLatin1Char('0')));
+  EXPECT_EQ(LinesOf("other.log"), QStringList{"never rotated"});
+}
+
+// The disk stalls (the writer waits at a gate) while a device streams: its report lines beyond the
+// queue's bound are dropped and counted; every other line is written.
+TEST_F(ThreadFileLogTest, WhenTheDiskFallsBehindOnlyDroppableLinesAreDroppedAndCounted) {
+  std::mutex gateLock;
+  std::condition_variable gateOpened;
+  bool open = false;
+  QStringList written;
+  uint64_t dropped = 0;
+  {
+    TThreadFileLogOptions options;
+    options.maxQueuedBytes = 4000;
+    options.writeLine = [&](const QString&, const QString& text) {
+      std::unique_lock lock(gateLock);
+      gateOpened.wait(lock, [&] { return open; });
+      written << *WithoutTimePrefix(text);
+    };
+    TThreadFileLog log(options);
+    for (int i = 0; i < 200; ++i) {
+      log.Log("app.log", QStringLiteral("report %1").arg(i), TLogLine::Droppable);
+      if (i % 20 == 0) log.Log("app.log", QStringLiteral("status %1").arg(i));
+    }
+    dropped = log.DroppedLines();
+    {
+      std::lock_guard lock(gateLock);
+      open = true;
+    }
+    gateOpened.notify_all();
+  }
+  EXPECT_GT(dropped, 0u);
+  for (int i = 0; i < 200; i += 20) EXPECT_TRUE(written.contains(QStringLiteral("status %1").arg(i))) << i;
+  const qsizetype reports = written.filter(QRegularExpression(QStringLiteral("^report \\d+$"))).size();
+  EXPECT_EQ(uint64_t(reports) + dropped, 200u);
+  uint64_t counted = 0;
+  for (const QString& line : written.filter(QStringLiteral(" report lines dropped")))
+    counted += line.section(u' ', 0, 0).toULongLong();
+  EXPECT_EQ(counted, dropped);
+}
+
+// A full disk: the first failure is reported once, the program's other files go on, and once
+// there is room again the file is written and that is reported too.
+TEST_F(ThreadFileLogTest, FullDiskIsReportedOnceAndRecoveredFrom) {
+  if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(QFile::link("/dev/full", PathOf("app.log")));
+  std::mutex lock;
+  std::vector<QString> events;
+  {
+    TThreadFileLogOptions options;
+    options.onWriteFailed = [&](const QString&, const QString& error) {
+      std::lock_guard guard(lock);
+      events.push_back(error);
+    };
+    TThreadFileLog log(options);
+    for (int i = 0; i < 5; ++i) log.Log(PathOf("app.log"), "lost");
+    log.Log(PathOf("debug.log"), "kept");
+    // The debug log's line comes after the lost ones: once it is written, they have been tried.
+    for (int wait = 0; wait < 1000 && ContentOf("debug.log").isEmpty(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFile::remove(PathOf("app.log")));  // room again
+    log.Log(PathOf("app.log"), "written");
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].contains("No space left on device")) << events[0].toStdString();
+  EXPECT_TRUE(events[1].isEmpty());
+  EXPECT_EQ(LinesOf("debug.log").size(), 1);
+  ASSERT_EQ(LinesOf("app.log").size(), 1);
+  EXPECT_EQ(WithoutTimePrefix(LinesOf("app.log")[0]), "written");
+}
+
 // Names no one can write to, root included.
 class UnwritableLogFile : public ThreadFileLogTest,
                           public ::testing::WithParamInterface<const char*> {
@@ -113,19 +207,28 @@ class UnwritableLogFile : public ThreadFileLogTest,
   }
 };
 
-TEST_P(UnwritableLogFile, WriteLogLineRaisesAnIoError) {
-  EXPECT_THROW(WriteLogLine(BadName(), "lost"), EInOutError);
+TEST_P(UnwritableLogFile, WriteRaisesAnIoError) {
+  TLogFiles files;
+  EXPECT_THROW(files.Write(BadName(), "lost"), EInOutError);
 }
 
+// The line is dropped, the failure is reported once, and the next line is still written.
 TEST_P(UnwritableLogFile, LineIsDroppedAndTheNextOneIsStillWritten) {
+  std::vector<std::pair<QString, QString>> failures;
   {
-    TThreadFileLog log;
+    TThreadFileLogOptions options;
+    options.onWriteFailed = [&](const QString& fileName, const QString& error) { failures.emplace_back(fileName, error); };
+    TThreadFileLog log(options);
     log.Log(BadName(), "lost");
+    log.Log(BadName(), "lost too");
     log.Log(PathOf("good.log"), "kept");
   }
   const QStringList lines = LinesOf("good.log");
   ASSERT_EQ(lines.size(), 1);
   EXPECT_EQ(WithoutTimePrefix(lines[0]), "kept");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].first, BadName());
+  EXPECT_FALSE(failures[0].second.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnwritableLogFile,

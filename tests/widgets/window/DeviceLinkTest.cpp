@@ -98,11 +98,10 @@ class DeviceLinkTest : public QObject {
 
     const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
     QCOMPARE(sent.front(), FirmwareRequest);
-    // Every enumeration of the plug-in asks again; the first answer is taken and acknowledged,
-    // the later ones are dropped.
-    const qsizetype connections = f.LogMessages().count(QStringLiteral("Wheel found and connected."));
-    QVERIFY(connections >= 2);
-    QCOMPARE(Count(sent, FirmwareRequest), connections);
+    // Every enumeration of the plug-in says so, but only the first one, which takes the interface
+    // into use, asks the wheel base.
+    QVERIFY(f.LogMessages().count(QStringLiteral("Wheel found and connected.")) >= 2);
+    QCOMPARE(Count(sent, FirmwareRequest), 1);
     QVERIFY(f.Logged(QStringLiteral("[Firmware]Data successfully sent (9) bytes")));
     QCOMPARE(f.Panel(9), QStringLiteral("1.0.12.0"));
     QCOMPARE(f.LogMessages().count(QStringLiteral("FW Version: 1.0.12.0")), 1);
@@ -123,14 +122,15 @@ class DeviceLinkTest : public QObject {
     f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(profile), 8);
     f.wheel->Plug();
     QVERIFY(f.Settle());
-    // The first pass loads "Profile 3" instead of reading the joystick and motor settings.
+    // The first connection reads the hardware settings, then loads "Profile 3".
     const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
-    QVERIFY(sent.size() > 6);
-    QCOMPARE(std::vector<TBytes>(sent.begin(), sent.begin() + 6),
-             (std::vector<TBytes>{FirmwareRequest, TWindowFixture::Report({20, 9, 8, 2, 0, 254, 255, 0, 0}),
+    QVERIFY(sent.size() > 7);
+    QCOMPARE(std::vector<TBytes>(sent.begin(), sent.begin() + 7),
+             (std::vector<TBytes>{FirmwareRequest, LoadJoyRequest, LoadMotorRequest,
+                                  TWindowFixture::Report({20, 9, 8, 2, 0, 254, 255, 0, 0}),
                                   TWindowFixture::Report({20, 9, 8, 0, 3, 227, 0, 0, 0}),
                                   TWindowFixture::Report({20, 9, 8, 0, 5, 228, 3, 0, 0}),
-                                  TWindowFixture::Report({20, 9, 8, 0, 4, 229, 4, 0, 0}), FirmwareRequest}));
+                                  TWindowFixture::Report({20, 9, 8, 0, 4, 229, 4, 0, 0})}));
     QTRY_COMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
     QCOMPARE(f.Control<QComboBox>("cProfiles")->currentIndex(), 2);
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 720);
@@ -343,24 +343,30 @@ class DeviceLinkTest : public QObject {
     QCOMPARE(TWindowFixture::Sent(*f.wheel), std::vector<TBytes>{FirmwareRequest});
   }
 
-  void unrelatedDeviceUnplugEnumeratesAgain() {
+  // Another HID device coming and going enumerates again, but must not read the configuration
+  // anew: that would overwrite what the user is editing.
+  void unrelatedDeviceLeavesTheEditsAlone() {
     TWindowFixture f;
     QVERIFY(f.Settle());
-    auto mouse = std::make_shared<EmulatedGenericDevice>(0x046D, 0xC077, QStringLiteral("USB Optical Mouse"));
-    f.wheel->ClearReceived();
-    f.backend->Attach(mouse);
-    QTRY_VERIFY(Count(TWindowFixture::Sent(*f.wheel), FirmwareRequest) > 0);
-    QVERIFY(f.Settle());
+    QVERIFY(f.SettleFirstConnection());
     THidDevice* const wheel = f.form->CurrentWheelBase();
     THidDevice* const data = f.form->DataDevice();
-
+    f.Control<QSlider>("sMaxAngle")->setValue(333);
+    f.Control<QDoubleSpinBox>("xAxisMin")->setValue(-777);
     f.wheel->ClearReceived();
+    f.shifter->ClearReceived();
+
+    auto mouse = std::make_shared<EmulatedGenericDevice>(0x046D, 0xC077, QStringLiteral("USB Optical Mouse"));
+    f.backend->Attach(mouse);
+    QTRY_COMPARE(f.form->HIDCtl().Count(), 4);
     mouse->Unplug();
     QTRY_VERIFY(f.Logged(QStringLiteral("Removal of USB Optical Mouse")));
-    QTRY_VERIFY(Count(TWindowFixture::Sent(*f.wheel), LoadMotorRequest) > 0);
-    const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
-    QVERIFY(Count(sent, FirmwareRequest) > 0);
-    QVERIFY(Count(sent, LoadJoyRequest) > 0);
+    QVERIFY(f.Settle());
+
+    QCOMPARE(f.wheel->ReceivedCount(), size_t(0));
+    QCOMPARE(f.shifter->ReceivedCount(), size_t(0));
+    QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 333);
+    QCOMPARE(f.Control<QDoubleSpinBox>("xAxisMin")->value(), -777.0);
     QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
     QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
     // The interfaces in use stay open through the enumerations: nothing on its way is lost.
@@ -368,7 +374,6 @@ class DeviceLinkTest : public QObject {
     QCOMPARE(f.form->DataDevice(), data);
     QCOMPARE(f.wheel->OpenConnectionCount(CommandInterface), 1);
     QCOMPARE(f.wheel->OpenConnectionCount(DataInterface), 1);
-    QVERIFY(f.Settle());
   }
 
   // The monitor's first tick shows that the timer runs it; the other cases call it at once.

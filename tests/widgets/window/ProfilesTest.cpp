@@ -53,6 +53,7 @@ QStringList ProfileTraffic(const QStringList& requests) {
 
 // Loads "Profile 2" with the wheel base's replies held back, so that the test gives them.
 void LoadProfile2WithoutReplies(TWindowFixture& f) {
+  QVERIFY(f.Settle());  // the first connection's hardware reads are answered and acknowledged
   f.Control<QComboBox>("cProfiles")->setCurrentText(QStringLiteral("Profile 2"));
   f.wheel->DropNextReplies(3);
   f.wheel->ClearReceived();
@@ -161,7 +162,7 @@ class ProfilesTest : public QObject {
     QCOMPARE(f.Control<QComboBox>("cProfiles")->currentText(), QStringLiteral("Profile 3"));
     const std::vector<TPacketBytes> first = testkit::ReceivedPackets(*f.wheel);
     QCOMPARE(testkit::RequestName(first[0]), QStringLiteral("Firmware"));
-    QCOMPARE(first[1], TPacketBytes({20, 9, 8, 2, 0, 254, 255, 0, 0}));
+    QCOMPARE(first[3], TPacketBytes({20, 9, 8, 2, 0, 254, 255, 0, 0}));  // after the hardware reads
     QCOMPARE(ProfileTraffic(f.WheelRequests()), QStringList({"Load-8", "LoadWheelBase", "LoadUserEffect",
                                                              "LoadTelemetry", "Wheelbase", "User effect"}));
     QCOMPARE(f.LastWheelPacket(QStringLiteral("LoadWheelBase"))[2], uint8_t(8));
@@ -180,8 +181,8 @@ class ProfilesTest : public QObject {
     QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Ack-226")));
     QVERIFY(AllRepliesHandled(f));
 
-    // Every enumeration of the plug-in reads the profile's objects and the hardware settings again,
-    // but none loads a profile or writes one back.
+    // The re-plug reads the profile's objects and the hardware settings again, but loads no
+    // profile and writes none back.
     const QStringList again = WithoutAcks(f.WheelRequests());
     QCOMPARE(again.mid(0, 6), QStringList({"Firmware", "LoadWheelBase", "LoadUserEffect", "LoadTelemetry", "LoadJoy",
                                            "LoadMotor"}));
@@ -290,7 +291,7 @@ class ProfilesTest : public QObject {
     // what was applied to the wheel base since.
     f.wheel->ClearReceived();
     f.shifter->Unplug();
-    QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Firmware")));
+    QTRY_VERIFY(f.Logged(QStringLiteral("Removal of Brevak Shifter")));
     QVERIFY(AllRepliesHandled(f));
     QVERIFY2(!f.WheelRequests().contains(QStringLiteral("Load-6")), qPrintable(f.WheelRequests().join(',')));
   }

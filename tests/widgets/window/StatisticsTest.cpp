@@ -257,22 +257,21 @@ class StatisticsTest : public QObject {
     QVERIFY(TWindowFixture::WaitFor([&] { return LoggedJson(f, name).size() == 1; }));
 
     QVERIFY(QDir(f.FilePath(QStringLiteral("logs"))).removeRecursively());
-    Statistics(f, 161, Pwm(1, 16800, 2));
-    Statistics(f, 161, Pwm(1, 16800, 3));
-    // A line for another file behind them: once it is written, the two before it have been tried.
-    LogTo(f, QStringLiteral("other.log"), true);
-    Statistics(f, 161, Pwm(1, 16800, 0));
-    QVERIFY(TWindowFixture::WaitFor([&] { return LoggedJson(f, QStringLiteral("other.log")).size() == 1; }));
-    const QString failure = QStringLiteral("Cannot write to \"logs/debug.log\": No such file or directory. "
-                                           "Its lines are lost until it can be written again.");
-    QVERIFY(TWindowFixture::WaitFor([&] { return f.Logged(failure); }));
-    QCOMPARE(f.Control<QLabel>("dPWMPeriod")->text(), QStringLiteral("0"));  // the window goes on
+    // The logger looks the open file's name up again within a second: records keep coming until
+    // it finds the folder gone and says so.
+    const QString failure = QStringLiteral("Cannot write to \"logs/debug.log\": No such file or directory");
+    uint16_t period = 2;
+    QVERIFY(TWindowFixture::WaitFor([&] {
+      Statistics(f, 161, Pwm(1, 16800, period++));
+      return f.Logged(failure);
+    }));
+    const QString lastPeriod = QString::number(period - 1);  // the window goes on
+    QVERIFY(TWindowFixture::WaitFor([&] { return f.Control<QLabel>("dPWMPeriod")->text() == lastPeriod; }));
 
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("logs")));
-    LogTo(f, name, true);
-    Statistics(f, 161, Pwm(1, 16800, 4));
-    QVERIFY(TWindowFixture::WaitFor([&] { return f.Logged(QStringLiteral("\"logs/debug.log\" is written again; 2 lines were lost.")); }));
-    QCOMPARE(LoggedJson(f, name), QStringList{"{\"period\":4,\"mode\":1,\"freq\":16800}"});
+    Statistics(f, 161, Pwm(1, 16800, 4000));
+    QVERIFY(TWindowFixture::WaitFor([&] { return f.Logged(QStringLiteral("Writing to \"logs/debug.log\" again")); }));
+    QCOMPARE(LoggedJson(f, name), QStringList{"{\"period\":4000,\"mode\":1,\"freq\":16800}"});
     QCOMPARE(f.LogMessages().count(failure), 1);  // said once, not once per line
   }
 };

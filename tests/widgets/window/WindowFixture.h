@@ -276,10 +276,12 @@ class TWindowFixture {
   }
 
   // Waits until the profile load that the wheel base's first connection starts has ended with its
-  // Apply; false on time-out.
+  // Apply, and the hardware reads that follow it are answered; false on time-out.
   bool SettleFirstConnection(int timeoutMs = 5000) {
     return QTest::qWaitFor(
-        [this] { return form->ProfileLoading().Value(QStringLiteral("Loading")) == QLatin1String("0"); }, timeoutMs);
+               [this] { return form->ProfileLoading().Value(QStringLiteral("Loading")) == QLatin1String("0"); },
+               timeoutMs) &&
+           Settle();
   }
 
   // A reply as the wheel base sends it on its command interface: report 65, object type, request
