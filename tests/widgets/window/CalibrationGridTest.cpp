@@ -232,8 +232,11 @@ class CalibrationGridTest : public QObject {
 
     // The stick's first gear report is a mode change: the shifter is read again, and the
     // acknowledgement of its configuration ends its position reports.
+    f.shifter->ClearReceived();
     f.shifter->SetPosition(500, 100);
-    QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("1"); }));
+    // The read and its acknowledgement can both be over before a poll sees the mark set, so wait
+    // for the request to have reached the shifter instead.
+    QVERIFY(f.WaitFor([&] { return f.ShifterRequests().contains(QStringLiteral("LoadShifterConfig")); }));
     QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));
     f.shifter->SetPosition(3500, 3500);
 

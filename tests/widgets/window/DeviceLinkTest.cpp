@@ -352,7 +352,7 @@ class DeviceLinkTest : public QObject {
     THidDevice* const wheel = f.form->CurrentWheelBase();
     THidDevice* const data = f.form->DataDevice();
     f.Control<QSlider>("sMaxAngle")->setValue(333);
-    f.Control<QDoubleSpinBox>("xAxisMin")->setValue(-777);
+    f.Control<TDecimalSpinEdit>("xAxisMin")->setValue(-777);
     f.wheel->ClearReceived();
     f.shifter->ClearReceived();
 
@@ -366,7 +366,7 @@ class DeviceLinkTest : public QObject {
     QCOMPARE(f.wheel->ReceivedCount(), size_t(0));
     QCOMPARE(f.shifter->ReceivedCount(), size_t(0));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 333);
-    QCOMPARE(f.Control<QDoubleSpinBox>("xAxisMin")->value(), -777.0);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMin")->value(), -777.0);
     QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
     QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
     // The interfaces in use stay open through the enumerations: nothing on its way is lost.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include <QDoubleSpinBox>
+#include "app/controls/TDecimalSpinEdit.h"
 #include <QPlainTextEdit>
 
 #include "WindowFixture.h"
@@ -71,7 +71,7 @@ class LoadTest : public QObject {
     }
     QTRY_VERIFY(f.form->HIDCtl().DroppedReports() > 0);
     QVERIFY(f.Sync(*f.wheel, CommandInterface));
-    QCOMPARE(f.Control<QDoubleSpinBox>("xAxisMin")->value(), -4321.0);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMin")->value(), -4321.0);
     QCOMPARE(f.wheel->AcknowledgedIds(), std::vector<uint8_t>{225});
     quint64 logged = 0;
     for (const QString& line : f.LogMessages().filter(QStringLiteral(" streamed reports dropped")))
