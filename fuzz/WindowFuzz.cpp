@@ -37,11 +37,10 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The logs go nowhere: millions of reports would otherwise fill the disk with hex lines.
-void DiscardLogFile(const TWindowFixture& f, const char* name) {
-  const QString path = f.FilePath(QLatin1String(name));
-  QFile::remove(path);
-  Require(QFile::link(QStringLiteral("/dev/null"), path));
+// Millions of reports would fill the disk with their hex lines: the logs are emptied now and then
+// (they are appended to, so whoever writes them carries on at the new end).
+void EmptyLogFiles(const TWindowFixture& f) {
+  for (const char* name : {"application.log", "debug.log"}) QFile::resize(f.FilePath(QLatin1String(name)), 0);
 }
 
 }  // namespace
@@ -52,8 +51,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   (void)app;
   Fixture = new TWindowFixture();
   Require(Fixture->Settle());
-  DiscardLogFile(*Fixture, "application.log");
-  DiscardLogFile(*Fixture, "debug.log");
   // The window is closed before Qt's own statics go (they were all made by now): its reader
   // threads must not outlive what they hand reports to.
   std::atexit([] {
@@ -110,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.messages.clear();
   f.wheel->ClearReceived();
   f.shifter->ClearReceived();
+  static unsigned inputs = 0;
+  if (++inputs % 4096 == 0) EmptyLogFiles(f);
   return 0;
 }
