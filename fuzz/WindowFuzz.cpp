@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QPlainTextEdit>
 
 #include "widgets/window/WindowFixture.h"
 #include "device/uHidController.h"
@@ -37,10 +38,13 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// Millions of reports would fill the disk with their hex lines: the logs are emptied now and then
-// (they are appended to, so whoever writes them carries on at the new end).
-void EmptyLogFiles(const TWindowFixture& f) {
+// Millions of reports would fill the disk with their hex lines, and a log view kept full costs
+// more per line than everything else together: the logs are emptied now and then. The files are
+// appended to, so whoever writes them carries on at the new end.
+void EmptyLogs(TWindowFixture& f) {
   for (const char* name : {"application.log", "debug.log"}) QFile::resize(f.FilePath(QLatin1String(name)), 0);
+  f.form->FlushLogView();
+  f.Control<QPlainTextEdit>("sysLog")->clear();
 }
 
 }  // namespace
@@ -108,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.wheel->ClearReceived();
   f.shifter->ClearReceived();
   static unsigned inputs = 0;
-  if (++inputs % 4096 == 0) EmptyLogFiles(f);
+  if (++inputs % 1024 == 0) EmptyLogs(f);
   return 0;
 }
