@@ -15,10 +15,24 @@ auto FindEntry(Entries& entries, const QString& key) {
                       [&](const auto& entry) { return SameIniName(entry.key, key); });
 }
 
+// Half of a surrogate pair, which a UTF-16 file may hold and no other encoding can write, reads as
+// the replacement character (as a bad UTF-8 sequence does): the store then holds what any
+// encoding writes back, and a rewrite in another encoding reads back the same.
+QString WithoutLoneSurrogates(QString text) {
+  if (text.isValidUtf16()) return text;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else if (text[i].isSurrogate())
+      text[i] = QChar::ReplacementCharacter;
+  }
+  return text;
+}
+
 QString DecodeText(const QByteArray& bytes, const TIniEncoding& encoding) {
   QStringDecoder decoder(encoding.value_or(
       QStringConverter::encodingForData(bytes).value_or(QStringConverter::System)));
-  return decoder(bytes);  // drops a leading byte-order mark
+  return WithoutLoneSurrogates(decoder(bytes));  // the decoder drops a leading byte-order mark
 }
 
 QByteArray EncodeText(const QString& text, const TIniEncoding& encoding) {

@@ -222,6 +222,25 @@ INSTANTIATE_TEST_SUITE_P(Encodings, IniByteOrderMarkTest,
                                            ByteOrderMarkCase{"Utf16LE", QStringConverter::Utf16LE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A UTF-16 file can hold half of a surrogate pair, which no other encoding can write: it reads as
+// the replacement character, so a rewrite brings back what was read.
+TEST_F(IniFileTest, LoneSurrogateReadsAsReplacementCharacterAndSurvivesARewrite) {
+  QByteArray file("\xFF\xFE", 2);
+  for (const char16_t c : std::u16string(u"[General]\r\nName=a") + char16_t(0xD800) + u"b\r\n")
+    file.append(char(c & 0xFF)).append(char(c >> 8));
+  ASSERT_TRUE(WriteFileBytes(FilePath(), file));
+  const QString expected = QStringLiteral("a\uFFFDb");
+  {
+    TMarlConfig config;
+    config.setPath(FilePath());
+    EXPECT_EQ(config.ReadString("General", "Name", {}), expected);
+    config.WriteInteger("General", "X", 1);
+  }
+  TMarlConfig config;
+  config.setPath(FilePath());
+  EXPECT_EQ(config.ReadString("General", "Name", {}), expected);
+}
+
 struct FileEncodingCase {
   const char* name;
   TRzIniFileEncoding encoding;
