@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QScreen>
 
 #include "app/uDialogs.h"
+#include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
 #include "device/uHidController.h"
@@ -104,6 +106,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     StatusBarDrawPanel(painter, panel, rect);
   };
 
+  // The look the window has until the stored theme is applied when it shows.
+  ApplySkin(TTheme::Dark);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
+
   // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
   // dialog and the message boxes are windows of their own, so the font is the application's.
   QFont font(QStringLiteral("Arial"));
@@ -163,9 +169,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     timer->start();
 
   FFormSettings = std::make_unique<TFormSettings>(*this);
+  FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
+    bool handled = false;
+    RunGuarded([&] { handled = SystemMessage(message); });
+    return handled;
+  });
 }
 
 TMainForm::~TMainForm() {
+  FSystemEvents.reset();
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
   FLogViewFlush.stop();
@@ -181,6 +193,8 @@ void TMainForm::ConnectHandlers() {
   };
 
   connect(ui->E1, &QAction::triggered, this, guarded(&TMainForm::E1Click));
+  connect(ui->D1, &QAction::triggered, this, guarded(&TMainForm::D1Click));
+  connect(ui->L1, &QAction::triggered, this, guarded(&TMainForm::L1Click));
   connect(ui->P1, &QAction::triggered, this, guarded(&TMainForm::P1Click));
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
@@ -240,11 +254,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TMainForm::FormShow() {
-  // The design-time look: the dark skin and the dark wheel drawn upright.
-  ApplySkin(TTheme::Dark);
-  RotateWheelImage(*uiBase->SrcDark, 0);
-}
+void TMainForm::FormShow() { RunGuarded([this] { ApplyStoredTheme(); }); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {

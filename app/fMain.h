@@ -12,6 +12,8 @@
 //   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   wheelbase/fMain_Animation.cpp the turning wheel picture
 //   shifter/fMain_Shifter.cpp  shifter configuration load and report decoding
+//   app/fMain_Power.cpp        power and session events
+//   app/fMain_Themes.cpp       the dark and light themes
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "app/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
+#include "settings/uThemes.h"
 #include "wheelbase/uPacket.h"
 
 class QPainter;
@@ -46,6 +49,8 @@ class THidDevice;
 class TMarlConfig;
 class TThreadFileLog;
 class TFormSettings;
+class TSystemEventSources;
+struct TMessage;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int { StatusPanel = 0, WheelBaseLight = 3, ShifterLight = 5, PedalLight = 7, FirmwarePanel = 9 };
@@ -141,6 +146,20 @@ class TMainForm : public QMainWindow {
   void LoadShifterConfig();
   void DecodeShifterReport(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
 
+  // --- themes ---
+  void D1Click();  // Setup > Themes > Dark
+  void L1Click();  // Setup > Themes > Light
+
+  // --- power and session events ---
+  // The one entry of every power and session source: false for a message that belongs to the
+  // default handling (a system command, anything else).
+  bool SystemMessage(TMessage& Message);
+  void WMPOWERBROADCAST(TMessage& Message);
+  void WMQUERYENDSESSION(TMessage& Message);
+  void WMENDSESSION(TMessage& Message);
+  void OnSuspend(const TMessage& Message, bool ignorerunning);
+  void OnResume(const TMessage& Message, bool ignorerunning);
+
   // --- state, read by tests and by the Preferences dialog ---
   bool Closing() const { return FClosing; }
   bool Enumerating() const { return FEnumerating; }
@@ -173,6 +192,9 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
   void ProfileLoadingAcknowledged(uint8_t id);  // the completion check run by SendAck
+  void ApplyStoredTheme();                      // the theme step of FormShow
+  // Skin, check marks, the setting when the user chose it, background picture, wheel picture.
+  void ApplyTheme(TTheme theme, bool chosen);
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -209,6 +231,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMarlConfig> FMarlConfig;
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
+  std::unique_ptr<TSystemEventSources> FSystemEvents;
 
   // Timers.
   QTimer DevMon;

@@ -1,6 +1,8 @@
 #include "settings/uThemes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStyleFactory>
 
 namespace brevak {
@@ -30,6 +32,8 @@ TColors Colors(TTheme theme) {
           rgb(0x9B, 0x9B, 0x9B), rgb(0x69, 0x69, 0x69), rgb(0x9B, 0x9B, 0x9B)};
 }
 }  // namespace
+
+QString SkinName(TTheme theme) { return theme == TTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"); }
 
 QPalette ThemePalette(TTheme theme) {
   const TColors c = Colors(theme);
@@ -63,6 +67,24 @@ QPalette ThemePalette(TTheme theme) {
 void ApplySkin(TTheme theme) {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setPalette(ThemePalette(theme));
+}
+
+QString ThemeBackgroundFile(TTheme theme) {
+  return theme == TTheme::Dark ? QStringLiteral("themes/bg_dark.png") : QStringLiteral("themes/bg_light.png");
+}
+
+QStringList ThemePictureFolders() {
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  return {QDir::currentPath(), programFolder,
+          QDir::cleanPath(programFolder + QStringLiteral("/../share/brevak-config"))};
+}
+
+QString LocateThemePicture(const QString& relativeFile, const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QFileInfo candidate(QDir(folder), relativeFile);
+    if (candidate.isFile()) return candidate.absoluteFilePath();
+  }
+  return {};
 }
 
 }  // namespace brevak

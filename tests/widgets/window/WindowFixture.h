@@ -100,6 +100,7 @@ class TWindowFixture {
     bool shifter = true;
     QByteArray settings;  // the settings file's content before the window starts
     QString settingsName = QStringLiteral("brevak.ini");  // inside the working folder
+    bool themePictures = true;  // the "themes" folder in the working folder, as the program finds it
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -120,6 +121,11 @@ class TWindowFixture {
         wheel(std::make_shared<EmulatedWheelBase>()),
         shifter(std::make_shared<EmulatedShifter>()) {
     QDir::setCurrent(folder.path());
+    if (options.themePictures) {
+      QDir(folder.path()).mkdir(QStringLiteral("themes"));
+      for (const char* picture : {"themes/bg_dark.png", "themes/bg_light.png"})
+        QFile::copy(QStringLiteral(BREVAK_FIXTURES_DIR "/../../") + QLatin1String(picture), FilePath(QLatin1String(picture)));
+    }
     if (!options.settings.isEmpty()) {
       QFile file(SettingsPath());
       if (file.open(QIODevice::WriteOnly)) file.write(options.settings);
