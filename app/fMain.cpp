@@ -39,6 +39,9 @@ namespace {
 constexpr int ClientWidth = 1081;
 constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
 constexpr int MaxLogViewLines = 100000;
+// The expanded "Game Effects" panel reaches to the bottom of the wheel-animation group, so that
+// nothing of the wheel picture shows below it.
+constexpr int GameEffectsExpandedHeight = 436;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -343,7 +346,7 @@ void TMainForm::WidthControllerTimer() {
       {uiShifter->lblGear11, uiShifter->bg11}};
   for (const auto& [label, circle] : gearsOnCircles)
     label->move(circle->x() + (circle->width() - label->width()) / 2, circle->y() + label->height() / 2);
-  uiBase->gameEffectPanel->setExpandedHeight(355);
+  uiBase->gameEffectPanel->setExpandedHeight(GameEffectsExpandedHeight);
   for (QWidget* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3})
     line->resize(20, line->height());
   for (QWidget* line : {uiShifter->y1, uiShifter->y2})

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace brevak {
 
@@ -31,7 +34,34 @@ TColors Colors(TTheme theme) {
           rgb(0x1A, 0x5F, 0xB4), rgb(0xFF, 0xFF, 0xFF), rgb(0xF0, 0xF0, 0xF0), rgb(0xB4, 0xB4, 0xB4),
           rgb(0x9B, 0x9B, 0x9B), rgb(0x69, 0x69, 0x69), rgb(0x9B, 0x9B, 0x9B)};
 }
+// Fusion, with check boxes (plain ones and those in group box captions) framed so that an unchecked
+// box stands out from the window in both themes: Fusion's own frame is a shade of the window colour,
+// which on the dark window is grey on grey.
+class TThemeStyle : public QProxyStyle {
+ public:
+  TThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(CheckBoxFrame(option->palette, option->state & State_Enabled));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+};
 }  // namespace
+
+QColor CheckBoxFrame(const QPalette& palette, bool enabled) {
+  const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+  const QColor text = palette.color(group, QPalette::WindowText), window = palette.color(group, QPalette::Window);
+  constexpr double TextShare = 0.55;
+  const auto mix = [&](int a, int b) { return qRound(TextShare * a + (1 - TextShare) * b); };
+  return QColor(mix(text.red(), window.red()), mix(text.green(), window.green()), mix(text.blue(), window.blue()));
+}
 
 QString SkinName(TTheme theme) { return theme == TTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"); }
 
@@ -65,7 +95,7 @@ QPalette ThemePalette(TTheme theme) {
 }
 
 void ApplySkin(TTheme theme) {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(new TThemeStyle);
   QApplication::setPalette(ThemePalette(theme));
 }
 
