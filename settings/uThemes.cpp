@@ -34,6 +34,17 @@ TColors Colors(TTheme theme) {
           rgb(0x1A, 0x5F, 0xB4), rgb(0xFF, 0xFF, 0xFF), rgb(0xF0, 0xF0, 0xF0), rgb(0xB4, 0xB4, 0xB4),
           rgb(0x9B, 0x9B, 0x9B), rgb(0x69, 0x69, 0x69), rgb(0x9B, 0x9B, 0x9B)};
 }
+
+// The frame of a check box's indicator: between the text and the window colour, so that an
+// unchecked box is plainly visible on the window.
+QColor CheckBoxFrame(const QPalette& palette, bool enabled) {
+  const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+  const QColor text = palette.color(group, QPalette::WindowText), window = palette.color(group, QPalette::Window);
+  constexpr double TextShare = 0.55;
+  const auto mix = [&](int a, int b) { return qRound(TextShare * a + (1 - TextShare) * b); };
+  return QColor(mix(text.red(), window.red()), mix(text.green(), window.green()), mix(text.blue(), window.blue()));
+}
+
 // Fusion, with check boxes (plain ones and those in group box captions) framed so that an unchecked
 // box stands out from the window in both themes: Fusion's own frame is a shade of the window colour,
 // which on the dark window is grey on grey.
@@ -54,16 +65,6 @@ class TThemeStyle : public QProxyStyle {
   }
 };
 }  // namespace
-
-QColor CheckBoxFrame(const QPalette& palette, bool enabled) {
-  const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
-  const QColor text = palette.color(group, QPalette::WindowText), window = palette.color(group, QPalette::Window);
-  constexpr double TextShare = 0.55;
-  const auto mix = [&](int a, int b) { return qRound(TextShare * a + (1 - TextShare) * b); };
-  return QColor(mix(text.red(), window.red()), mix(text.green(), window.green()), mix(text.blue(), window.blue()));
-}
-
-QString SkinName(TTheme theme) { return theme == TTheme::Dark ? QStringLiteral("Dark") : QStringLiteral("Light"); }
 
 QPalette ThemePalette(TTheme theme) {
   const TColors c = Colors(theme);

@@ -9,12 +9,7 @@ namespace brevak {
 
 enum class TTheme { Dark = 0, Light = 1 };
 
-// The skin's name: "Dark" or "Light".
-QString SkinName(TTheme theme);
 QPalette ThemePalette(TTheme theme);
-// The frame of a check box's indicator: between the text and the window colour, so that an
-// unchecked box is plainly visible on the window.
-QColor CheckBoxFrame(const QPalette& palette, bool enabled);
 // Sets the style and palette of the whole application.
 void ApplySkin(TTheme theme);
 
