@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScreen>
 
 #include "app/uDialogs.h"
+#include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
 #include "app/controls/TGridLine.h"
@@ -38,6 +40,9 @@ namespace {
 
 constexpr int ClientWidth = 1081;
 constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
+// The expanded "Game Effects" panel reaches to the bottom of the wheel-animation group, so that
+// nothing of the wheel picture shows below it.
+constexpr int GameEffectsExpandedHeight = 436;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -104,6 +109,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FStatusPanels->OnDrawPanel = [this](QPainter& painter, int panel, const QRect& rect) {
     StatusBarDrawPanel(painter, panel, rect);
   };
+
+  // The look the window has until the stored theme is applied when it shows.
+  ApplySkin(TTheme::Dark);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
 
   // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
   // dialog and the message boxes are windows of their own, so the font is the application's.
@@ -173,9 +182,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     timer->start();
 
   FFormSettings = std::make_unique<TFormSettings>(*this);
+  FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
+    bool handled = false;
+    RunGuarded([&] { handled = SystemMessage(message); });
+    return handled;
+  });
 }
 
 TMainForm::~TMainForm() {
+  FSystemEvents.reset();
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
   FLogViewFlush.stop();
@@ -191,6 +206,8 @@ void TMainForm::ConnectHandlers() {
   };
 
   connect(ui->E1, &QAction::triggered, this, guarded(&TMainForm::E1Click));
+  connect(ui->D1, &QAction::triggered, this, guarded(&TMainForm::D1Click));
+  connect(ui->L1, &QAction::triggered, this, guarded(&TMainForm::L1Click));
   connect(ui->P1, &QAction::triggered, this, guarded(&TMainForm::P1Click));
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
@@ -270,11 +287,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TMainForm::FormShow() {
-  // The design-time look: the dark skin and the dark wheel drawn upright.
-  ApplySkin(TTheme::Dark);
-  RotateWheelImage(*uiBase->SrcDark, 0);
-}
+void TMainForm::FormShow() { RunGuarded([this] { ApplyStoredTheme(); }); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
@@ -366,7 +379,7 @@ void TMainForm::WidthControllerTimer() {
       {uiShifter->lblGear11, uiShifter->bg11}};
   for (const auto& [label, circle] : gearsOnCircles)
     label->move(circle->x() + (circle->width() - label->width()) / 2, circle->y() + label->height() / 2);
-  uiBase->gameEffectPanel->setExpandedHeight(355);
+  uiBase->gameEffectPanel->setExpandedHeight(GameEffectsExpandedHeight);
   for (QWidget* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3})
     line->resize(20, line->height());
   for (QWidget* line : {uiShifter->y1, uiShifter->y2})

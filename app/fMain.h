@@ -14,6 +14,8 @@
 //   wheelbase/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
 //   shifter/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
 //   shifter/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
+//   app/fMain_Power.cpp        power and session events
+//   app/fMain_Themes.cpp       the dark and light themes
 
 #include <array>
 #include <cstdint>
@@ -31,6 +33,7 @@
 #include "app/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
+#include "settings/uThemes.h"
 #include "wheelbase/uPacket.h"
 
 class QPainter;
@@ -59,6 +62,8 @@ struct TWheelBaseConfig;
 struct TUserEffectConfig;
 struct TJoystickConfig;
 struct TMotorConfig;
+class TSystemEventSources;
+struct TMessage;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -199,6 +204,20 @@ class TMainForm : public QMainWindow {
   // The shifter went during a calibration: logs it and ends the calibration as Finish does.
   void CancelShifterCalibration();
 
+  // --- themes ---
+  void D1Click();  // Setup > Themes > Dark
+  void L1Click();  // Setup > Themes > Light
+
+  // --- power and session events ---
+  // The one entry of every power and session source: false for a message that belongs to the
+  // default handling (a system command, anything else).
+  bool SystemMessage(TMessage& Message);
+  void WMPOWERBROADCAST(TMessage& Message);
+  void WMQUERYENDSESSION(TMessage& Message);
+  void WMENDSESSION(TMessage& Message);
+  void OnSuspend(const TMessage& Message, bool ignorerunning);
+  void OnResume(const TMessage& Message, bool ignorerunning);
+
   // --- state, read by tests and by the Preferences dialog ---
   bool Closing() const { return FClosing; }
   bool Enumerating() const { return FEnumerating; }
@@ -243,6 +262,9 @@ class TMainForm : public QMainWindow {
   std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
+  void ApplyStoredTheme();                      // the theme step of FormShow
+  // Skin, check marks, the setting when the user chose it, background picture, wheel picture.
+  void ApplyTheme(TTheme theme, bool chosen);
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -287,6 +309,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMarlConfig> FMarlConfig;
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
+  std::unique_ptr<TSystemEventSources> FSystemEvents;
 
   // Timers.
   QTimer DevMon;

@@ -1,7 +1,12 @@
 #include "settings/uThemes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace brevak {
 
@@ -29,6 +34,36 @@ TColors Colors(TTheme theme) {
           rgb(0x1A, 0x5F, 0xB4), rgb(0xFF, 0xFF, 0xFF), rgb(0xF0, 0xF0, 0xF0), rgb(0xB4, 0xB4, 0xB4),
           rgb(0x9B, 0x9B, 0x9B), rgb(0x69, 0x69, 0x69), rgb(0x9B, 0x9B, 0x9B)};
 }
+
+// The frame of a check box's indicator: between the text and the window colour, so that an
+// unchecked box is plainly visible on the window.
+QColor CheckBoxFrame(const QPalette& palette, bool enabled) {
+  const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+  const QColor text = palette.color(group, QPalette::WindowText), window = palette.color(group, QPalette::Window);
+  constexpr double TextShare = 0.55;
+  const auto mix = [&](int a, int b) { return qRound(TextShare * a + (1 - TextShare) * b); };
+  return QColor(mix(text.red(), window.red()), mix(text.green(), window.green()), mix(text.blue(), window.blue()));
+}
+
+// Fusion, with check boxes (plain ones and those in group box captions) framed so that an unchecked
+// box stands out from the window in both themes: Fusion's own frame is a shade of the window colour,
+// which on the dark window is grey on grey.
+class TThemeStyle : public QProxyStyle {
+ public:
+  TThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(CheckBoxFrame(option->palette, option->state & State_Enabled));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+};
 }  // namespace
 
 QPalette ThemePalette(TTheme theme) {
@@ -61,8 +96,26 @@ QPalette ThemePalette(TTheme theme) {
 }
 
 void ApplySkin(TTheme theme) {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(new TThemeStyle);
   QApplication::setPalette(ThemePalette(theme));
+}
+
+QString ThemeBackgroundFile(TTheme theme) {
+  return theme == TTheme::Dark ? QStringLiteral("themes/bg_dark.png") : QStringLiteral("themes/bg_light.png");
+}
+
+QStringList ThemePictureFolders() {
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  return {QDir::currentPath(), programFolder,
+          QDir::cleanPath(programFolder + QStringLiteral("/../share/brevak-config"))};
+}
+
+QString LocateThemePicture(const QString& relativeFile, const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QFileInfo candidate(QDir(folder), relativeFile);
+    if (candidate.isFile()) return candidate.absoluteFilePath();
+  }
+  return {};
 }
 
 }  // namespace brevak

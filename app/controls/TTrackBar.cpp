@@ -1,7 +1,10 @@
 #include "app/controls/TTrackBar.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -9,7 +12,8 @@
 namespace brevak {
 
 namespace {
-constexpr int kTipGap = 4;  // pixels between the tip's bottom edge and the thumb's top edge
+constexpr int kTipGap = 4;     // pixels between the tip's bottom edge and the thumb's top edge
+constexpr int kValueGap = 6;   // pixels between the groove's end and the value text
 }
 
 TTrackBar::TTrackBar(QWidget* parent) : TTrackBar(Qt::Horizontal, parent) {}
@@ -22,6 +26,34 @@ TTrackBar::TTrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(ori
   connect(this, &QSlider::sliderReleased, this, &TTrackBar::hidePositionTip);
 }
 
+void TTrackBar::setValueSuffix(const QString& suffix) {
+  FValueSuffix = suffix;
+  update();
+}
+
+QString TTrackBar::TextFor(int position) const { return QString::number(position) + FValueSuffix; }
+
+QString TTrackBar::valueText() const { return TextFor(value()); }
+
+QRect TTrackBar::valueRect() const {
+  const QFontMetrics metrics = fontMetrics();
+  const int width = std::max(metrics.horizontalAdvance(TextFor(minimum())), metrics.horizontalAdvance(TextFor(maximum())));
+  return QRect(this->width() - width, 0, width, height());
+}
+
+void TTrackBar::initStyleOption(QStyleOptionSlider* option) const {
+  QSlider::initStyleOption(option);
+  if (orientation() == Qt::Horizontal) option->rect.setRight(valueRect().left() - kValueGap - 1);
+}
+
+void TTrackBar::paintEvent(QPaintEvent* event) {
+  QSlider::paintEvent(event);
+  if (orientation() != Qt::Horizontal) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(valueRect(), Qt::AlignRight | Qt::AlignVCenter, valueText());
+}
+
 QRect TTrackBar::thumbRect() const {
   QStyleOptionSlider option;
   initStyleOption(&option);
@@ -31,7 +63,7 @@ QRect TTrackBar::thumbRect() const {
 bool TTrackBar::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
-    QToolTip::showText(help->globalPos(), QString::number(value()), this);
+    QToolTip::showText(help->globalPos(), valueText(), this);
     return true;
   }
   return QSlider::event(event);
@@ -52,7 +84,7 @@ void TTrackBar::showPositionTip() {
     FPositionTip->setAlignment(Qt::AlignCenter);
     FPositionTip->setMargin(2);
   }
-  FPositionTip->setText(QString::number(value()));
+  FPositionTip->setText(valueText());
   FPositionTip->adjustSize();
   const QRect thumb = thumbRect();
   const QPoint thumbTop = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));

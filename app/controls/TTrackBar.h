@@ -1,7 +1,8 @@
 #pragma once
-// Track bar: a horizontal QSlider that shows its position in a small tip just above the thumb while
-// the thumb is dragged, and in an ordinary tool tip while the mouse rests on it. The position tip
-// is the only way to read an exact value off a track bar, so every track bar in the program is one.
+// Track bar: a horizontal QSlider that shows its position as text at its right end, with a unit
+// where one is set (valueSuffix: "°", " Hz", "%"), and in a small tip just above the thumb while
+// the thumb is dragged, and in an ordinary tool tip while the mouse rests on it. The groove keeps
+// clear of the text, so the control's size and the form's layout stay as they are.
 
 #include <QSlider>
 
@@ -11,6 +12,7 @@ namespace brevak {
 
 class TTrackBar : public QSlider {
   Q_OBJECT
+  Q_PROPERTY(QString valueSuffix READ valueSuffix WRITE setValueSuffix)
  public:
   explicit TTrackBar(QWidget* parent = nullptr);
   explicit TTrackBar(Qt::Orientation orientation, QWidget* parent = nullptr);
@@ -18,7 +20,17 @@ class TTrackBar : public QSlider {
   // The thumb's rectangle in this widget's coordinates.
   QRect thumbRect() const;
 
+  QString valueSuffix() const { return FValueSuffix; }
+  void setValueSuffix(const QString& suffix);
+  // The position as shown: the number and the suffix ("900°").
+  QString valueText() const;
+  // Where the position is written: the right end, wide enough for either end of the range.
+  QRect valueRect() const;
+
  protected:
+  // The slider itself (groove, thumb, hit testing) lies left of the value text.
+  void initStyleOption(QStyleOptionSlider* option) const override;
+  void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -26,7 +38,10 @@ class TTrackBar : public QSlider {
   void showPositionTip();
   void hidePositionTip();
 
+  QString TextFor(int position) const;
+
   QLabel* FPositionTip = nullptr;  // created on the first drag; a tool-tip window owned by us
+  QString FValueSuffix;
 };
 
 }  // namespace brevak

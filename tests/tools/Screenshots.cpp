@@ -1,7 +1,9 @@
-// Takes a picture of every tab of the main window, with the emulated wheel base and shifter
-// plugged in, and of the Preferences dialog: brevak-screenshots <output folder>.
+// Takes a picture of every tab of the main window in the dark and in the light theme, with the
+// emulated wheel base and shifter plugged in, and of the Preferences dialog:
+// brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,14 +43,17 @@ int main(int argc, char* argv[]) {
   };
   // Let the devices connect and answer before the first picture.
   QTimer::singleShot(2500, &form, [&] {
-    for (int i = 0; i < pages->count(); ++i) {
-      if (!pages->isTabVisible(i)) continue;
-      pages->setCurrentIndex(i);
-      // A moment for the tab's requests to be answered.
-      QEventLoop wait;
-      QTimer::singleShot(600, &wait, &QEventLoop::quit);
-      wait.exec();
-      save(form, QStringLiteral("tab_") + pages->tabText(i).toLower());
+    for (const char* theme : {"dark", "light"}) {
+      form.findChild<QAction*>(QLatin1String(theme[0] == 'd' ? "D1" : "L1"))->trigger();
+      for (int i = 0; i < pages->count(); ++i) {
+        if (!pages->isTabVisible(i)) continue;
+        pages->setCurrentIndex(i);
+        // A moment for the tab's requests to be answered.
+        QEventLoop wait;
+        QTimer::singleShot(600, &wait, &QEventLoop::quit);
+        wait.exec();
+        save(form, QLatin1String(theme) + QStringLiteral("_") + pages->tabText(i).toLower());
+      }
     }
     // The shifter at work: its stick's trail over the grid while it goes through the gears.
     // The position report is chosen once the shifter's first gear report has been read on the tab:

@@ -166,7 +166,7 @@ class BaseTabFormTest : public QObject {
     checkBox("chkReverseForce", "Reverse Force", false);
     row("gameEffectPanel", "brevak::TRollOutPanel", "caption", "Game Effects");
     row("gameEffectPanel", "brevak::TRollOutPanel", "collapsed", true);
-    row("gameEffectPanel", "brevak::TRollOutPanel", "expandedHeight", 355);
+    row("gameEffectPanel", "brevak::TRollOutPanel", "expandedHeight", 436);
     trackBar("sConstantGain", "Constant Gain", 0, 100, 100);
     trackBar("sRampGain", "Ramp Gain", 0, 100, 100);
     trackBar("sSquareGain", "Square Gain", 0, 100, 100);
@@ -296,15 +296,18 @@ class BaseTabFormTest : public QObject {
     QTest::mouseClick(panel->header(), Qt::LeftButton);
     QCOMPARE(expanded.count(), 1);
     QVERIFY(!panel->isCollapsed());
-    QCOMPARE(panel->height(), 355);
+    QCOMPARE(panel->height(), 436);
     QVERIFY(gain->isVisible());
     QCOMPARE(panel->header()->arrowType(), Qt::UpArrow);
-    // What the user sees in the middle of both groups is now the panel.
+    // What the user sees of both groups is now the panel, to their last row of pixels.
     QWidget* page = panel->parentWidget();
     for (const char* name : {"GroupGameEffects", "GroupWheelAnim"}) {
       const auto* group = FRoot->findChild<QWidget*>(QString::fromLatin1(name));
-      QWidget* hit = page->childAt(group->geometry().center());
-      QVERIFY2(hit == panel || panel->isAncestorOf(hit), name);
+      QVERIFY2(panel->geometry().contains(group->geometry()), name);
+      for (const QPoint corner : {group->geometry().center(), group->geometry().bottomLeft(), group->geometry().bottomRight()}) {
+        QWidget* hit = page->childAt(corner);
+        QVERIFY2(hit == panel || panel->isAncestorOf(hit), name);
+      }
     }
 
     QTest::mouseClick(panel->header(), Qt::LeftButton);

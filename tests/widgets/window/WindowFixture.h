@@ -104,6 +104,7 @@ class TWindowFixture {
     QString settingsName = QStringLiteral("brevak.ini");  // inside the working folder
     // Runs once the settings file is written, just before the window starts.
     std::function<void(const QString& settingsPath)> beforeStart;
+    bool themePictures = true;  // the "themes" folder in the working folder, as the program finds it
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -124,6 +125,11 @@ class TWindowFixture {
         wheel(std::make_shared<EmulatedWheelBase>()),
         shifter(std::make_shared<EmulatedShifter>()) {
     QDir::setCurrent(folder.path());
+    if (options.themePictures) {
+      QDir(folder.path()).mkdir(QStringLiteral("themes"));
+      for (const char* picture : {"themes/bg_dark.png", "themes/bg_light.png"})
+        QFile::copy(QStringLiteral(BREVAK_FIXTURES_DIR "/../../") + QLatin1String(picture), FilePath(QLatin1String(picture)));
+    }
     if (!options.settings.isEmpty()) {
       QDir().mkpath(QFileInfo(SettingsPath()).path());
       QFile file(SettingsPath());

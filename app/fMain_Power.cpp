@@ -1,0 +1,82 @@
+// Power and session events: the system going to sleep and waking up, and the desktop session
+// ending. Every source (logind, the session manager and the termination signals on Linux, the
+// window messages on Windows) hands its event to SystemMessage as the window message it stands for.
+
+#include <QCoreApplication>
+
+#include "app/fMain.h"
+#include "app/uPowerEvents.h"
+#include "device/uHidController.h"
+#include "log/uThreadFileLog.h"
+
+namespace brevak {
+
+bool TMainForm::SystemMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case PowerBroadcastMessage:
+      WMPOWERBROADCAST(Message);
+      return true;
+    case QueryEndSessionMessage:
+      WMQUERYENDSESSION(Message);
+      return true;
+    case EndSessionMessage:
+      WMENDSESSION(Message);
+      return true;
+    default:
+      // A system command and everything else: the default handling, and only that.
+      return false;
+  }
+}
+
+void TMainForm::WMPOWERBROADCAST(TMessage& Message) {
+  SetSysLog(QStringLiteral("Received WMPOWERBROADCAST Id: ") + QString::number(Message.WParam));
+  const std::lock_guard lock(FPowerEventLock);
+  const TPowerEvent event = PowerEventFor(Message.WParam);
+  SetSysLog(event.logText);
+  switch (event.action) {
+    case TPowerAction::Suspend:
+      OnSuspend(Message, false);
+      break;
+    case TPowerAction::Resume:
+      OnResume(Message, false);
+      break;
+    case TPowerAction::None:
+      break;
+  }
+}
+
+void TMainForm::OnSuspend(const TMessage&, bool) {
+  SetSysLog(QStringLiteral("Disconnecting from device."));
+  FSleeping = true;
+  // The command interface goes back to the HID layer, not just out of our hands: a wheel base that
+  // stays plugged in through the sleep can then be checked out again by the enumeration after the
+  // resume, instead of staying without a command channel until it is re-plugged.
+  if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
+  DevMon.stop();
+}
+
+void TMainForm::OnResume(const TMessage&, bool) {
+  SetSysLog(QStringLiteral("Re-connecting with device."));
+  FSleeping = false;
+  if (!FEnumerating) FHIDCtl->Enumerate();
+  DevMon.start();
+}
+
+void TMainForm::WMQUERYENDSESSION(TMessage& Message) {
+  FormCloseQuery();
+  SetSysLog(QStringLiteral("Windows is requesting shutdown mode"));
+  Message.Result = 1;  // the session may end, whatever the close query said
+}
+
+void TMainForm::WMENDSESSION(TMessage& Message) {
+  SetSysLog(QStringLiteral("Windows shutdown mode executed"));
+  Message.Result = 0;
+  // WParam 0: the end was cancelled and the session goes on, and so does the program.
+  if (Message.WParam == 0) return;
+  // The session may be gone as soon as this returns: the log lines still queued are written now,
+  // and a fresh logger takes whatever comes after.
+  FThreadFileLog = std::make_unique<TThreadFileLog>();
+  E1Click();
+}
+
+}  // namespace brevak

@@ -1,0 +1,34 @@
+#include "app/uPowerEvents.h"
+
+#include <array>
+
+namespace brevak {
+
+namespace {
+struct TPowerRow {
+  uintptr_t code;
+  const char* logText;
+  TPowerAction action;
+};
+
+constexpr std::array<TPowerRow, 10> PowerRows = {{
+    {0, "Windows is asking for hibernate Mode", TPowerAction::None},
+    {1, "Windows is asking for standby Mode", TPowerAction::None},
+    {2, "Windows is denied to go to hibernate mode", TPowerAction::None},
+    {3, "Windows is denied to go to standby mode", TPowerAction::None},
+    {4, "Windows is going to hibernate", TPowerAction::Suspend},
+    {5, "Windows is going to standby", TPowerAction::Suspend},
+    {6, "Windows has resumed from critical hibernate mode", TPowerAction::Resume},
+    {7, "Windows has resumed from hibernate mode", TPowerAction::Resume},
+    {8, "Windows has resumed from standby mode", TPowerAction::Resume},
+    {18, "Windows has resumed to handle an automatic event", TPowerAction::Resume},
+}};
+}  // namespace
+
+TPowerEvent PowerEventFor(uintptr_t code) {
+  for (const TPowerRow& row : PowerRows)
+    if (row.code == code) return {QString::fromLatin1(row.logText), row.action};
+  return {QStringLiteral("### !!! This event is not handled! !!! ### ID: ") + QString::number(code), TPowerAction::None};
+}
+
+}  // namespace brevak

@@ -1,0 +1,304 @@
+// Power and session events through the window's one entry for them: the power codes and their log
+// lines, suspend and resume with the devices staying plugged in, everything that keeps quiet while
+// the system sleeps, the end-of-session query and end, and the real sources on Linux: the
+// termination signals and logind's sleep signal on a bus of the test's own.
+
+#include <csignal>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "app/controls/TTrackBar.h"
+#include "app/uPowerEvents.h"
+#include "app/uSystemEvents.h"
+#include "wheelbase/uWheelBase.h"
+
+using namespace brevak;
+using brevak::testkit::TWindowFixture;
+
+namespace {
+
+TMessage Power(uintptr_t code) { return {PowerBroadcastMessage, code, 0, 0}; }
+
+// Sends `message` and returns the log lines it added.
+QStringList Dispatch(TWindowFixture& f, TMessage message, bool* handled = nullptr) {
+  const qsizetype before = f.LogMessages().size();
+  const bool result = f.form->SystemMessage(message);
+  if (handled) *handled = result;
+  return f.LogMessages().mid(before);
+}
+
+qsizetype Count(TWindowFixture& f, const char* line) { return f.LogMessages().count(QLatin1String(line)); }
+
+// Runs the event loop the way the program does and returns its exit code: `action` runs first, and
+// 99 ends the loop after `more` milliseconds if nothing else did.
+int RunProgram(const std::function<void()>& action, int more = 0) {
+  QTimer fallback;  // gone with this call, so it can't end a later loop
+  fallback.setSingleShot(true);
+  QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  QTimer::singleShot(0, &fallback, [&] {
+    action();
+    fallback.start(more);
+  });
+  return QCoreApplication::exec();
+}
+
+// Something the sleeping window must leave alone: `poke` does it, `state` shows whether it was done.
+struct TQuietCase {
+  const char* what;
+  std::function<void(TWindowFixture&)> prepare;
+  std::function<void(TWindowFixture&)> poke;
+  std::function<QString(TWindowFixture&)> state;
+};
+
+// Whether the wheel base's light is drawn: a panel painted on black, its centre still black or not.
+QString LightDrawn(TWindowFixture& f) {
+  QImage image(19, 24, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  f.form->StatusBarDrawPanel(painter, WheelBaseLight, image.rect());
+  painter.end();
+  return image.pixel(9, 11) == qRgb(0, 0, 0) ? QStringLiteral("dark") : QStringLiteral("lit");
+}
+
+const std::vector<TQuietCase> QuietWhileAsleep = {
+    {"data handler", [](TWindowFixture& f) { f.Show("TabShifter"); },
+     [](TWindowFixture& f) {
+       static uint8_t fourth = 0;
+       const uint8_t report[] = {ReplyReportId, ShifterReportKind::FirmwareVersion, 241, 1, 2, 3, ++fourth};
+       f.shifter->InjectInputReport(EmulatedShifter::Interface, report);
+       QVERIFY(f.Sync(*f.shifter, EmulatedShifter::Interface));
+       f.Show("TabBase");
+     },
+     [](TWindowFixture& f) { return f.Control<QLabel>("shifterFWVersion")->text(); }},
+    {"wheel base decoder", [](TWindowFixture&) {},
+     [](TWindowFixture& f) {
+       static char x = 0;
+       f.form->DecodeWheelBaseReport(JoystickReportId, QByteArray(16, ++x), 0);
+     },
+     [](TWindowFixture& f) { return f.Control<QLabel>("wX")->text(); }},
+    {"shifter decoder", [](TWindowFixture&) {},
+     [](TWindowFixture& f) {
+       static char fourth = 0;
+       const char report[] = {char(ShifterReportKind::FirmwareVersion), char(241), 9, 8, 7, ++fourth};
+       f.form->DecodeShifterReport(f.form->CurrentShifter(), ReplyReportId, QByteArray(report, sizeof report));
+     },
+     [](TWindowFixture& f) { return f.Control<QLabel>("shifterFWVersion")->text(); }},
+    {"enumeration handler", [](TWindowFixture&) {}, [](TWindowFixture& f) { f.form->HIDCtl().Enumerate(); },
+     [](TWindowFixture& f) { return QString::number(Count(f, "Shifter found and connected.")); }},
+    {"connection monitor", [](TWindowFixture& f) { f.Control<QSlider>("sOverallFilter")->setMaximum(10000); },
+     [](TWindowFixture& f) { f.form->DevMonTimer(); },
+     [](TWindowFixture& f) { return QString::number(f.Control<QSlider>("sOverallFilter")->maximum()); }},
+    {"layout timer", [](TWindowFixture& f) { f.Control<QLabel>("cPos")->setFixedWidth(10); },
+     [](TWindowFixture& f) { f.form->WidthControllerTimer(); },
+     [](TWindowFixture& f) { return QString::number(f.Control<QLabel>("cPos")->width()); }},
+    {"unplug handler", [](TWindowFixture&) {}, [](TWindowFixture& f) { f.form->HIDCtlDeviceUnplug(f.form->CurrentShifter()); },
+     [](TWindowFixture& f) { return QString::number(Count(f, "Removal of Brevak Shifter")); }},
+};
+
+}  // namespace
+
+class PowerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void eventsWithoutAnAction_data() {
+    QTest::addColumn<qulonglong>("code");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("power status change") << 10ull << "### !!! This event is not handled! !!! ### ID: 10";
+    QTest::newRow("power setting change") << 0x8013ull << "### !!! This event is not handled! !!! ### ID: 32787";
+    QTest::newRow("query suspend") << 0ull << "Windows is asking for hibernate Mode";
+    QTest::newRow("query standby failed") << 3ull << "Windows is denied to go to standby mode";
+  }
+  void eventsWithoutAnAction() {
+    QFETCH(qulonglong, code);
+    QFETCH(QString, line);
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.wheel->ClearReceived();
+    bool handled = false;
+    QCOMPARE(Dispatch(f, Power(code), &handled),
+             (QStringList{QStringLiteral("Received WMPOWERBROADCAST Id: ") + QString::number(code), line}));
+    QVERIFY(handled);
+    QVERIFY(!f.form->Sleeping());
+    QVERIFY(f.form->CurrentWheelBase());
+    QVERIFY(f.WheelRequests().isEmpty());
+  }
+
+  // The wheel base and the shifter stay plugged in through the sleep and are taken into use again.
+  void suspendThenTwoResumes() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    QCOMPARE(Dispatch(f, Power(4)), (QStringList{QStringLiteral("Received WMPOWERBROADCAST Id: 4"),
+                                                 QStringLiteral("Windows is going to hibernate"),
+                                                 QStringLiteral("Disconnecting from device.")}));
+    QVERIFY(f.form->Sleeping());
+    QVERIFY(!f.form->CurrentWheelBase());
+    QCOMPARE(f.wheel->OpenConnectionCount(EmulatedWheelBase::CommandInterface), 0);  // checked in
+    QVERIFY(!f.form->findChild<QTimer*>(QStringLiteral("DevMon"))->isActive());
+
+    f.wheel->ClearReceived();
+    const qsizetype shifterFound = Count(f, "Shifter found and connected.");
+    QStringList resumed = Dispatch(f, Power(18));
+    resumed += Dispatch(f, Power(7));
+    const QStringList expectedResumes = {
+        QStringLiteral("Received WMPOWERBROADCAST Id: 18"), QStringLiteral("Windows has resumed to handle an automatic event"),
+        QStringLiteral("Re-connecting with device."),       QStringLiteral("Received WMPOWERBROADCAST Id: 7"),
+        QStringLiteral("Windows has resumed from hibernate mode"), QStringLiteral("Re-connecting with device.")};
+    QCOMPARE(resumed.filter(QRegularExpression(QStringLiteral("^(Received|Windows|Re-connecting)"))), expectedResumes);
+    QCOMPARE(Count(f, "Shifter found and connected."), shifterFound + 2);  // two enumerations
+    QVERIFY(!f.form->Sleeping());
+    QVERIFY(f.form->findChild<QTimer*>(QStringLiteral("DevMon"))->isActive());
+
+    // The command channel is back: the wheel base is asked for its firmware and hardware again
+    // and its replies are taken in.
+    QVERIFY(f.form->CurrentWheelBase());
+    const QStringList requests = f.WheelRequests();
+    for (const char* request : {"Firmware", "LoadJoy", "LoadMotor"}) QVERIFY2(requests.contains(QLatin1String(request)), request);
+    QVERIFY(f.Settle());
+    QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
+  }
+
+  void quietWhileAsleep() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
+    Dispatch(f, Power(5));
+    for (const TQuietCase& c : QuietWhileAsleep) {
+      c.prepare(f);
+      const QString before = c.state(f);
+      c.poke(f);
+      QVERIFY2(c.state(f) == before, c.what);
+    }
+    QVERIFY(f.form->CurrentShifter());  // the unplug was not taken for a removal
+    QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
+    QCOMPARE(LightDrawn(f), QStringLiteral("dark"));
+
+    // Awake, each of them acts again: the pokes above were real.
+    Dispatch(f, Power(8));
+    QVERIFY(f.Settle());
+    for (const TQuietCase& c : QuietWhileAsleep) {
+      c.prepare(f);
+      const QString before = c.state(f);
+      c.poke(f);
+      QVERIFY2(c.state(f) != before, c.what);
+    }
+    QCOMPARE(LightDrawn(f), QStringLiteral("lit"));
+  }
+
+  void unpluggedWhileAsleepIsNoticedAfterTheResume() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    Dispatch(f, Power(4));
+    QSignalSpy unplugs(&f.form->HIDCtl(), &THidController::OnDeviceUnplug);
+    f.shifter->Unplug();
+    QVERIFY(unplugs.wait());
+    QVERIFY(!f.Logged(QStringLiteral("Removal of Brevak Shifter")));
+    QCOMPARE(f.Panel(5), QStringLiteral("Connected"));
+    Dispatch(f, Power(7));
+    f.form->DevMonTimer();
+    QCOMPARE(f.Panel(5), QStringLiteral("Disconnected"));
+    QVERIFY(!f.form->CurrentShifter());
+  }
+
+  void endOfSessionQuery() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TMessage query{QueryEndSessionMessage, 0, 0, 0};
+    QCOMPARE(Dispatch(f, query), QStringList{QStringLiteral("Windows is requesting shutdown mode")});
+    QCOMPARE(f.form->SystemMessage(query), true);
+    QVERIFY(f.form->Closing());
+    query.Result = 0;
+    f.form->SystemMessage(query);
+    QCOMPARE(query.Result, intptr_t(1));
+  }
+
+  void endOfSession_data() {
+    QTest::addColumn<qulonglong>("ends");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("cancelled: the program goes on") << 0ull << 99;
+    QTest::newRow("the session ends") << 1ull << 0;
+  }
+  void endOfSession() {
+    QFETCH(qulonglong, ends);
+    QFETCH(int, exitCode);
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TMessage end{EndSessionMessage, uintptr_t(ends), 0, 7};
+    QCOMPARE(RunProgram([&] { f.form->SystemMessage(end); }), exitCode);
+    QCOMPARE(f.LogMessages().filter(QStringLiteral("Windows")), QStringList{QStringLiteral("Windows shutdown mode executed")});
+    QCOMPARE(end.Result, intptr_t(0));
+    // A real end leaves its last line on disk before the window goes.
+    if (ends) QVERIFY(f.ReadFile(QStringLiteral("application.log")).endsWith("] Windows shutdown mode executed\r\n"));
+  }
+
+  void systemCommandIsLeftToTheDefaultHandling() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    bool handled = true;
+    QVERIFY(Dispatch(f, {SysCommandMessage, 0xF100, 0, 0}, &handled).isEmpty());
+    QVERIFY(!handled);
+  }
+
+  void terminationSignalEndsTheSession_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void terminationSignalEndsTheSession() {
+    QFETCH(int, signalNumber);
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.form->SetSysLog(QStringLiteral("working"));
+    QCOMPARE(RunProgram([signalNumber] { ::raise(signalNumber); }, 10000), 0);
+    f.form.reset();
+    const QByteArray log = f.ReadFile(QStringLiteral("application.log"));
+    QVERIFY(log.contains("] working\r\n"));
+    QVERIFY(log.endsWith("] Windows shutdown mode executed\r\n"));
+  }
+
+  // logind's PrepareForSleep, sent by a stand-in for logind on a private bus.
+  void logindSleepSignal() {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed");
+    QProcess bus;
+    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QVERIFY(bus.waitForReadyRead());
+    const QString address = QString::fromLatin1(bus.readLine()).trimmed();
+    {
+      QDBusConnection listener = QDBusConnection::connectToBus(address, QStringLiteral("brevak-listener"));
+      QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("brevak-logind"));
+      QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+      TWindowFixture f;
+      QVERIFY(f.Settle());
+      TLogindSleepWatcher watcher(listener, [&](TMessage& m) { return f.form->SystemMessage(m); });
+      QVERIFY(watcher.IsWatching());
+      for (const bool start : {true, false}) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << start;
+        QVERIFY(logind.send(signal));
+        QTRY_COMPARE(f.form->Sleeping(), start);
+      }
+      QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 4")));
+      QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 7")));
+      QVERIFY(f.Settle());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-listener"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-logind"));
+    bus.terminate();
+    bus.waitForFinished();
+  }
+};
+
+QTEST_MAIN(PowerTest)
+#include "PowerTest.moc"
