@@ -12,6 +12,7 @@
 //   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   wheelbase/fMain_Animation.cpp the turning wheel picture
 //   shifter/fMain_Shifter.cpp  shifter configuration load and report decoding
+//   device/fMain_DeviceAccess.cpp the device access message and the Device access window
 
 #include <cstdint>
 #include <memory>
@@ -136,6 +137,12 @@ class TMainForm : public QMainWindow {
   void donateMeClick();
   // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees into DstImg.
   void RotateWheelImage(const TImage32& Source, float Alpha);
+
+  // --- device access ---
+  void DeviceAccess1Click();  // Help > Device access…
+  // Says so when a wheel base or shifter is plugged in that this user may not open for reading
+  // and writing; called for every device that arrives.
+  void ReportDeviceAccess(THidDevice* hidDev);
 
   // --- shifter ---
   void LoadShifterConfig();

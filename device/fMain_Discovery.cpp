@@ -49,7 +49,10 @@ QString HexBytes(const QByteArray& data) {
 }
 }  // namespace
 
-void TMainForm::HIDCtlArrival(THidDevice*) { FHIDCtl->Enumerate(); }
+void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
+  ReportDeviceAccess(hidDev);
+  FHIDCtl->Enumerate();
+}
 
 void TMainForm::HIDCtlDeviceChange() { FHIDCtl->Enumerate(); }
 
