@@ -50,8 +50,8 @@ QString HexBytes(const QByteArray& data) {
 }  // namespace
 
 void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
-  ReportDeviceAccess(hidDev);
   FHIDCtl->Enumerate();
+  ReportDeviceAccess(hidDev);  // last, so that the status bar ends on it
 }
 
 void TMainForm::HIDCtlDeviceChange() { FHIDCtl->Enumerate(); }
