@@ -18,7 +18,7 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
   memoAccess->setObjectName(QStringLiteral("memoAccess"));
   memoAccess->setReadOnly(true);
   memoAccess->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  memoAccess->setMinimumSize(720, 260);
+  memoAccess->setMinimumSize(900, 260);
   lblInstallResult = new QLabel(this);
   lblInstallResult->setObjectName(QStringLiteral("lblInstallResult"));
   lblInstallResult->setWordWrap(true);
