@@ -1,6 +1,7 @@
 // The program with an emulated wheel base and shifter plugged in instead of the USB devices, so
 // that every function can be tried without the hardware. The emulated wheel turns on its own and
-// streams its live figures; the emulated shifter's stick goes through the gears on its own.
+// streams its live figures; the emulated shifter's stick goes through the gears on its own;
+// `--list` lists the emulated devices.
 //
 //   brevak-config-demo [--stream-rate N]
 //
@@ -9,51 +10,55 @@
 // under load.
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
-#include <QApplication>
-#include <QCommandLineParser>
-
-#include "app/fMain.h"
+#include "app/uProgram.h"
 #include "emulator/Emulator.h"
 
 namespace {
+
 constexpr int DefaultStreamRate = 50;
+
+// The value of --stream-rate N or --stream-rate=N; nothing when it is not a number in range.
+std::optional<int> StreamRate(int argc, char* argv[]) {
+  const char* text = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--stream-rate") == 0) text = i + 1 < argc ? argv[i + 1] : "";
+    else if (std::strncmp(argv[i], "--stream-rate=", 14) == 0) text = argv[i] + 14;
+  }
+  if (!text) return DefaultStreamRate;
+  try {
+    size_t used = 0;
+    const int rate = std::stoi(text, &used);
+    if (used != std::strlen(text) || rate < 0 || rate > brevak::EmulatedWheelBase::MaxStreamRate) return std::nullopt;
+    return rate;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Brevak Configuration with emulated devices"));
-  parser.addHelpOption();
-  const QCommandLineOption streamRate(
-      QStringLiteral("stream-rate"),
-      QStringLiteral("The emulated wheel base's reports a second, joystick reports and statistics together "
-                     "(0 to %1; default %2).")
-          .arg(brevak::EmulatedWheelBase::MaxStreamRate)
-          .arg(DefaultStreamRate),
-      QStringLiteral("N"), QString::number(DefaultStreamRate));
-  parser.addOption(streamRate);
-  parser.process(app);
-  bool isNumber = false;
-  const int rate = parser.value(streamRate).toInt(&isNumber);
-  if (!isNumber || rate < 0 || rate > brevak::EmulatedWheelBase::MaxStreamRate) {
-    std::fprintf(stderr, "--stream-rate: \"%s\" is not a number from 0 to %d\n",
-                 qPrintable(parser.value(streamRate)), brevak::EmulatedWheelBase::MaxStreamRate);
+  const std::optional<int> rate = StreamRate(argc, argv);
+  if (!rate) {
+    std::fprintf(stderr, "--stream-rate: not a number from 0 to %d\n", brevak::EmulatedWheelBase::MaxStreamRate);
     return 2;
   }
-
   auto wheel = std::make_shared<brevak::EmulatedWheelBase>();
   auto shifter = std::make_shared<brevak::EmulatedShifter>();
-  if (rate > 0) wheel->StartStreaming(rate);
-  shifter->StartDriving();
-  auto backend = std::make_unique<brevak::EmulatedHidBackend>();
-  backend->Attach(wheel);
-  backend->Attach(shifter);
-
-  brevak::TMainFormOptions options;
-  options.hidBackend = std::move(backend);
-  brevak::TMainForm mainForm(std::move(options));
-  mainForm.show();
-  return app.exec();
+  return brevak::RunProgram(
+      argc, argv,
+      [&] {
+        auto backend = std::make_unique<brevak::EmulatedHidBackend>();
+        backend->Attach(wheel);
+        backend->Attach(shifter);
+        return backend;
+      },
+      [&] {
+        if (*rate > 0) wheel->StartStreaming(*rate);
+        shifter->StartDriving();
+      });
 }

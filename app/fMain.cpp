@@ -211,6 +211,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->P1, &QAction::triggered, this, guarded(&TMainForm::P1Click));
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
+  connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 
@@ -328,7 +329,9 @@ void TMainForm::H2Click() {
 void TMainForm::N1Click() {
   ShowMessage(this, TMessageKind::Information, windowTitle(),
               QStringLiteral("Brevak Wheel Configuration v1.0\r\n"
-                             "Made by Brevak for its wheel bases and shifters."));
+                             "Made by Brevak for its wheel bases and shifters.\r\n"
+                             "Free software under the GNU General Public License, version 3 or later "
+                             "(GPL-3.0-or-later), without any warranty."));
 }
 
 void TMainForm::PageControlChange(int index) {

@@ -16,6 +16,7 @@
 //   shifter/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
+//   device/fMain_DeviceAccess.cpp the device access message and the Device access window
 
 #include <array>
 #include <cstdint>
@@ -180,6 +181,12 @@ class TMainForm : public QMainWindow {
   // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
   // that has one (statistics and the motor, wheel base and user-effect configurations).
   void ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload);
+
+  // --- device access ---
+  void DeviceAccess1Click();  // Help > Device access…
+  // Says so when a wheel base or shifter is plugged in that this user may not open for reading
+  // and writing; called for every device that arrives.
+  void ReportDeviceAccess(THidDevice* hidDev);
 
   // --- shifter ---
   void LoadShifterConfig();

@@ -79,7 +79,7 @@ class TTimedBackend final : public IHidBackend {
   TTimedBackend(std::unique_ptr<IHidBackend> inner, std::shared_ptr<TReadTimes> times)
       : FInner(std::move(inner)), FTimes(std::move(times)) {}
   std::vector<THidDeviceInfo> EnumerateDevices() override { return FInner->EnumerateDevices(); }
-  void WatchDevices(std::function<void()> changed) override { FInner->WatchDevices(std::move(changed)); }
+  bool WatchDevices(std::function<void()> changed) override { return FInner->WatchDevices(std::move(changed)); }
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override {
     auto connection = FInner->Open(path, readWrite);
     if (!connection) return nullptr;

@@ -54,9 +54,13 @@ class IHidBackend {
   // Opens an interface; nullptr when it can't be opened with the access asked for.
   virtual std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) = 0;
   // `changed` is called, from any thread, whenever the list may have changed, so that the access
-  // layer can look again at once instead of waiting for its next periodic scan. The default
-  // backend has no such notice and relies on the periodic scan alone.
-  virtual void WatchDevices(std::function<void()> changed) { (void)changed; }
+  // layer can look again at once instead of waiting for its next periodic scan. Called on the
+  // main thread. True when such notices will come, so that the periodic scan is only a slow
+  // safety net; the default backend has none and relies on the periodic scan alone.
+  virtual bool WatchDevices(std::function<void()> changed) {
+    (void)changed;
+    return false;
+  }
 };
 
 }  // namespace brevak

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+
+#include "device/uUdevMonitor.h"
 #elif defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX  // keep std::min and std::max usable
@@ -218,6 +220,28 @@ std::unique_ptr<IHidConnection> OpenReadOnly(const std::string&, bool) { return 
 #endif
 
 }  // namespace
+
+#if defined(__linux__)
+struct THidapiBackend::TWatch {
+  explicit TWatch(std::function<void()> changed)
+      : monitor([changed = std::move(changed)](const TUdevEvent&) { changed(); }) {}
+  TUdevMonitor monitor;
+};
+
+bool THidapiBackend::WatchDevices(std::function<void()> changed) {
+  FWatch = std::make_unique<TWatch>(std::move(changed));
+  return FWatch->monitor.IsRunning();
+}
+#else
+struct THidapiBackend::TWatch {};
+
+bool THidapiBackend::WatchDevices(std::function<void()> changed) {
+  (void)changed;
+  return false;
+}
+#endif
+
+THidapiBackend::~THidapiBackend() = default;
 
 THidapiBackend::THidapiBackend(uint16_t vendorId, std::vector<TKnownOutputReport> known)
     : FVendorId(vendorId), FKnown(std::move(known)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The HID backend for real hardware, over hidapi (hidraw on Linux).
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,9 @@ class THidapiBackend final : public IHidBackend {
   // Read/write opens the interface twice, one handle for the reader and one for writes. Read-only
   // is offered on Linux only (the hidraw node opened for reading); elsewhere it gives nullptr.
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override;
+  // On Linux a udev monitor on the hidraw subsystem gives notice of every plug and unplug.
+  bool WatchDevices(std::function<void()> changed) override;
+  ~THidapiBackend() override;
 
   // The output report size of a listed interface of our vendor: the descriptor's, or else the
   // size known for its product id with the reason in the note (`why` says what failed).
@@ -34,8 +38,10 @@ class THidapiBackend final : public IHidBackend {
                                   const QString& why, const std::vector<TKnownOutputReport>& known);
 
  private:
+  struct TWatch;
   const uint16_t FVendorId;
   const std::vector<TKnownOutputReport> FKnown;
+  std::unique_ptr<TWatch> FWatch;
 };
 
 }  // namespace brevak

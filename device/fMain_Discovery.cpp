@@ -69,7 +69,10 @@ bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteAr
   return IsStreamedReport(reportID, data, hidDev.Caps().OutputReportByteLength == CommandReportSize ? 0 : 1);
 }
 
-void TMainForm::HIDCtlArrival(THidDevice*) { FHIDCtl->Enumerate(); }
+void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
+  FHIDCtl->Enumerate();
+  ReportDeviceAccess(hidDev);  // last, so that the status bar ends on it
+}
 
 void TMainForm::HIDCtlDeviceChange() { FHIDCtl->Enumerate(); }
 

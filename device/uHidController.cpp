@@ -18,8 +18,10 @@ namespace brevak {
 
 namespace {
 
-// How often the device list is looked at when the backend gives no notice of changes.
+// How often the device list is looked at when the backend gives no notice of changes, and when it
+// does (a notice lost, an access granted without one).
 constexpr auto kScanInterval = std::chrono::milliseconds(500);
+constexpr auto kSafetyNetScanInterval = std::chrono::seconds(10);
 // A reader waits this long per read; CheckIn on the main thread waits at most this long for it.
 constexpr int kReadTimeoutMs = 20;
 // Larger than any input report a full- or high-speed HID device can send.
@@ -137,12 +139,13 @@ struct THidController::TImpl {
   bool FPendingListChanged = false;
   int FDepth = 0;
   uint64_t FNextGeneration = 0;
+  std::chrono::milliseconds FScanInterval = kScanInterval;
   std::jthread FWatcher;
 };
 
 THidController::TImpl::TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend, TDeviceFilter ours)
     : FOwner(owner), FBackend(std::move(backend)), FOurs(std::move(ours)) {
-  FBackend->WatchDevices([this] { AskRescan(); });
+  if (FBackend->WatchDevices([this] { AskRescan(); })) FScanInterval = kSafetyNetScanInterval;
   FWatcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
 }
 
@@ -187,7 +190,7 @@ void THidController::TImpl::Watch(std::stop_token stop) {
       lastError = error;
     }
     std::unique_lock lock(FWakeLock);
-    FWake.wait_for(lock, stop, kScanInterval, [this] { return FRescanAsked; });
+    FWake.wait_for(lock, stop, FScanInterval, [this] { return FRescanAsked; });
     FRescanAsked = false;
   }
 }

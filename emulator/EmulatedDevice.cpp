@@ -310,9 +310,13 @@ void EmulatedDevice::SetFailWrites(bool on) {
   FFailWrites = on;
 }
 
+// A change of access comes with a notice, as udev's "change" event does when a device's
+// permissions are set again.
 void EmulatedDevice::SetRefuseReadWrite(bool on) {
   TLock lock(FMutex);
+  FListChanged = FRefuseReadWrite != on;
   FRefuseReadWrite = on;
+  Unlock(lock);
 }
 
 void EmulatedDevice::UnplugAfterReceiving(size_t count) {

@@ -36,6 +36,10 @@ std::unique_ptr<IHidConnection> EmulatedHidBackend::Open(const std::string& path
   return nullptr;
 }
 
-void EmulatedHidBackend::WatchDevices(std::function<void()> changed) { FWatch->Set(std::move(changed)); }
+// Every plug and unplug calls the watch at once, like the system's hot-plug notice.
+bool EmulatedHidBackend::WatchDevices(std::function<void()> changed) {
+  FWatch->Set(std::move(changed));
+  return true;
+}
 
 }  // namespace brevak

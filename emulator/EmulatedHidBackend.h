@@ -22,7 +22,7 @@ class EmulatedHidBackend final : public IHidBackend {
 
   std::vector<THidDeviceInfo> EnumerateDevices() override;
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override;
-  void WatchDevices(std::function<void()> changed) override;
+  bool WatchDevices(std::function<void()> changed) override;
 
  private:
   std::shared_ptr<EmulatedHidWatch> FWatch;

@@ -93,7 +93,11 @@ class TFakeBackend final : public IHidBackend {
     return std::make_unique<TFakeConnection>(LineLocked(path));
   }
 
-  void WatchDevices(std::function<void()> changed) override { FChanged = std::move(changed); }
+  // Notices come, but the tests also count on the quick periodic scan (an access granted later).
+  bool WatchDevices(std::function<void()> changed) override {
+    FChanged = std::move(changed);
+    return false;
+  }
 
   // Replaces the listing and gives the controller notice, as a hotplug monitor would.
   void SetDevices(std::vector<THidDeviceInfo> devices) {

@@ -1,5 +1,5 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
-// emulated wheel base and shifter plugged in, and of the Preferences dialog:
+// emulated wheel base and shifter plugged in, and of the Preferences and Device access dialogs:
 // brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/fDeviceAccess.h"
 #include "app/fMain.h"
 #include "emulator/Emulator.h"
 #include "wheelbase/fSettings.h"
@@ -80,7 +81,12 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(300, &form, [&] {
       save(form.FormSettings(), QStringLiteral("preferences"));
       form.FormSettings().hide();
-      app.exit(failures);
+      auto* deviceAccess = new TFormDeviceAccess(&form);  // the window owns it
+      deviceAccess->show();
+      QTimer::singleShot(300, &form, [&, deviceAccess] {
+        save(*deviceAccess, QStringLiteral("device_access"));
+        app.exit(failures);
+      });
     });
   });
   return app.exec();

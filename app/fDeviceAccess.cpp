@@ -1,0 +1,71 @@
+#include "app/fDeviceAccess.h"
+
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "device/uDeviceAccess.h"
+
+namespace brevak {
+
+TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FormDeviceAccess"));
+  setWindowTitle(QStringLiteral("Device access"));
+  memoAccess = new QPlainTextEdit(this);
+  memoAccess->setObjectName(QStringLiteral("memoAccess"));
+  memoAccess->setReadOnly(true);
+  memoAccess->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  memoAccess->setMinimumSize(900, 260);
+  lblInstallResult = new QLabel(this);
+  lblInstallResult->setObjectName(QStringLiteral("lblInstallResult"));
+  lblInstallResult->setWordWrap(true);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  btnInstallRule = buttons->addButton(QStringLiteral("Install the rule (pkexec)"), QDialogButtonBox::ActionRole);
+  btnInstallRule->setObjectName(QStringLiteral("btnInstallRule"));
+  QPushButton* btnRefresh = buttons->addButton(QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
+  btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(memoAccess);
+  layout->addWidget(lblInstallResult);
+  layout->addWidget(buttons);
+
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(btnRefresh, &QPushButton::clicked, this, &TFormDeviceAccess::btnRefreshClick);
+  connect(btnInstallRule, &QPushButton::clicked, this, &TFormDeviceAccess::btnInstallRuleClick);
+  connect(&FInstall, &QProcess::finished, this, &TFormDeviceAccess::InstallFinished);
+  connect(&FInstall, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    lblInstallResult->setText(QStringLiteral("pkexec could not be started: run the command above in a terminal."));
+    btnInstallRule->setEnabled(true);
+  });
+  btnRefreshClick();
+}
+
+void TFormDeviceAccess::btnRefreshClick() {
+  memoAccess->setPlainText(DeviceAccessReport(MakerHidrawNodes(), InstalledUdevRule()));
+}
+
+void TFormDeviceAccess::btnInstallRuleClick() {
+  if (FInstall.state() != QProcess::NotRunning) return;
+  const QStringList command = InstallRuleThroughPkexec();
+  btnInstallRule->setEnabled(false);
+  lblInstallResult->setText(QStringLiteral("Installing the rule..."));
+  FInstall.start(command.first(), command.mid(1));
+}
+
+void TFormDeviceAccess::InstallFinished(int exitCode, QProcess::ExitStatus status) {
+  btnInstallRule->setEnabled(true);
+  if (status == QProcess::NormalExit && exitCode == 0)
+    lblInstallResult->setText(QStringLiteral("The rule is installed. Unplug the devices and plug them in again if "
+                                             "they are still refused."));
+  else
+    lblInstallResult->setText(QStringLiteral("The rule was not installed (pkexec ended with %1).").arg(exitCode));
+  btnRefreshClick();
+}
+
+}  // namespace brevak

@@ -1,0 +1,37 @@
+// Telling the user when a wheel base or shifter is there but may not be opened, and the window
+// that shows how to allow it.
+
+#include "app/fDeviceAccess.h"
+#include "app/fMain.h"
+#include "device/uHidController.h"
+#include "log/uLogTime.h"
+#include "wheelbase/uPacket.h"
+
+namespace brevak {
+
+namespace {
+constexpr uint16_t CommandReportSize = 64;
+}  // namespace
+
+void TMainForm::ReportDeviceAccess(THidDevice* hidDev) {
+  if (!hidDev || hidDev->HasReadWriteAccess() || hidDev->Attributes().VendorID != VendorId) return;
+  QString message;
+  // Only the wheel base's command interface needs writing; its other interface just reports.
+  if (hidDev->Attributes().ProductID == WheelBaseProductId && hidDev->Caps().OutputReportByteLength == CommandReportSize)
+    message = QStringLiteral("Wheel base found, but this user may not open it");
+  else if (hidDev->Attributes().ProductID == ShifterProductId)
+    message = QStringLiteral("Shifter found, but this user may not open it");
+  else
+    return;
+  // The status bar and the log, one line each.
+  FStatusPanels->SetText(StatusPanel, LogTimePrefix() + message);
+  SetSysLog(message);
+  SetSysLog(QStringLiteral("Help > Device access… shows how to allow it."));
+}
+
+void TMainForm::DeviceAccess1Click() {
+  TFormDeviceAccess form(this);
+  form.exec();
+}
+
+}  // namespace brevak
