@@ -1,5 +1,6 @@
 #include "app/controls/TGridPanel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -9,7 +10,22 @@ namespace {
 constexpr int MinimumLineContrast = 64;  // difference in lightness, 0..255
 }
 
-TGridPanel::TGridPanel(QWidget* parent) : QWidget(parent) {}
+TGridPanel::TGridPanel(QWidget* parent) : QWidget(parent) { FollowSurface(); }
+
+void TGridPanel::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) FollowSurface();
+  QWidget::changeEvent(event);
+}
+
+void TGridPanel::FollowSurface() {
+  // The gear numbers on the grid take their colour from here: black on a light surface, white on
+  // a dark one, whatever the theme's text colour is.
+  const QColor text = surfaceColor().lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+  if (palette().color(QPalette::WindowText) == text) return;  // also ends the change this causes
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, text);
+  setPalette(p);
+}
 
 void TGridPanel::paintTrail(const QPoint& topLeft, const QPixmap& picture) {
   if (FTrail.size() != size()) {

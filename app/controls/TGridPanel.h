@@ -25,8 +25,11 @@ class TGridPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void FollowSurface();  // the children's text colour set off against the surface
+
   QImage FTrail;  // transparent where nothing has been painted; sized to the panel when painted on
 };
 
