@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchWindow.h"
 #include "app/fMain.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
@@ -20,26 +20,12 @@ using namespace brevak;
 
 namespace {
 
-struct TRig {
-  QTemporaryDir folder;
-  std::shared_ptr<EmulatedWheelBase> wheel = std::make_shared<EmulatedWheelBase>();
-  std::unique_ptr<TMainForm> form;
+struct TRig : bench::TBenchWindow {
+  std::shared_ptr<EmulatedWheelBase> wheel;
 
-  TRig() {
-    QDir::setCurrent(folder.path());
-    auto backend = std::make_unique<EmulatedHidBackend>();
-    backend->Attach(wheel);
-    TMainFormOptions options;
-    options.hidBackend = std::move(backend);
-    options.settingsPath = folder.filePath(QStringLiteral("brevak.ini"));
-    form = std::make_unique<TMainForm>(std::move(options));
+  TRig() : TRig(std::make_shared<EmulatedWheelBase>()) {}
+  explicit TRig(std::shared_ptr<EmulatedWheelBase> w) : TBenchWindow({w}), wheel(std::move(w)) {
     WaitFor([&] { return form->CurrentWheelBase() != nullptr; });
-  }
-  template <class P>
-  static void WaitFor(P done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 };
 

@@ -6,10 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
+#include "BenchWindow.h"
 #include "app/fMain.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
@@ -19,29 +18,15 @@ using namespace brevak;
 
 namespace {
 
-struct TRig {
-  QTemporaryDir folder;
-  std::shared_ptr<EmulatedShifter> shifter = std::make_shared<EmulatedShifter>();
-  std::unique_ptr<TMainForm> form;
+struct TRig : bench::TBenchWindow {
+  std::shared_ptr<EmulatedShifter> shifter;
 
-  TRig() {
-    QDir::setCurrent(folder.path());
-    auto backend = std::make_unique<EmulatedHidBackend>();
-    backend->Attach(shifter);
-    TMainFormOptions options;
-    options.hidBackend = std::move(backend);
-    options.settingsPath = folder.filePath(QStringLiteral("brevak.ini"));
-    form = std::make_unique<TMainForm>(std::move(options));
+  TRig() : TRig(std::make_shared<EmulatedShifter>()) {}
+  explicit TRig(std::shared_ptr<EmulatedShifter> s) : TBenchWindow({s}), shifter(std::move(s)) {
     WaitFor([&] { return form->CurrentShifter() != nullptr; });
     auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
     pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("TabShifter")));
     WaitFor([&] { return form->ProfileLoading().Value(QStringLiteral("LoadShifter")) == QLatin1String("0"); });
-  }
-  template <class P>
-  static void WaitFor(P done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 };
 

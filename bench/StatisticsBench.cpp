@@ -12,9 +12,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchWindow.h"
 #include "app/fMain.h"
 #include "device/uHidController.h"
 #include "emulator/EmulatedWheelStatistics.h"
@@ -71,23 +71,13 @@ void BM_RotateWheelImage(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateWheelImage)->Unit(benchmark::kMicrosecond);
 
-struct TRig {
-  QTemporaryDir folder;
-  std::shared_ptr<EmulatedWheelBase> wheel = std::make_shared<EmulatedWheelBase>();
-  std::unique_ptr<TMainForm> form;
+struct TRig : bench::TBenchWindow {
+  std::shared_ptr<EmulatedWheelBase> wheel;
   THidDevice* device = nullptr;
 
-  explicit TRig(bool debugLog) {
-    QDir::setCurrent(folder.path());
-    auto backend = std::make_unique<EmulatedHidBackend>();
-    backend->Attach(wheel);
-    TMainFormOptions options;
-    options.hidBackend = std::move(backend);
-    options.settingsPath = folder.filePath(QStringLiteral("brevak.ini"));
-    form = std::make_unique<TMainForm>(std::move(options));
-    QElapsedTimer clock;
-    clock.start();
-    while (!form->CurrentWheelBase() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  explicit TRig(bool debugLog) : TRig(std::make_shared<EmulatedWheelBase>(), debugLog) {}
+  TRig(std::shared_ptr<EmulatedWheelBase> w, bool debugLog) : TBenchWindow({w}), wheel(std::move(w)) {
+    WaitFor([&] { return form->CurrentWheelBase() != nullptr; });
     device = form->CurrentWheelBase();
     form->findChild<QGroupBox*>(QStringLiteral("enableLogTofile"))->setChecked(debugLog);
     form->findChild<QCheckBox*>(QStringLiteral("chkAnimate"))->setChecked(true);
