@@ -91,6 +91,7 @@ class StatisticsTest : public QObject {
   Q_OBJECT
 
   TTexts Labels(TWindowFixture& f, const QStringList& names) {
+    f.form->FlushStatistics();
     TTexts texts;
     for (const QString& name : names) texts[name] = f.form->findChild<QLabel*>(name)->text();
     return texts;
@@ -266,7 +267,8 @@ class StatisticsTest : public QObject {
       return f.Logged(failure);
     }));
     const QString lastPeriod = QString::number(period - 1);  // the window goes on
-    QVERIFY(TWindowFixture::WaitFor([&] { return f.Control<QLabel>("dPWMPeriod")->text() == lastPeriod; }));
+    f.form->FlushStatistics();
+    QCOMPARE(f.Control<QLabel>("dPWMPeriod")->text(), lastPeriod);
 
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("logs")));
     Statistics(f, 161, Pwm(1, 16800, 4000));
