@@ -151,7 +151,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ProfileLoadTimeout.setSingleShot(true);
   ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(100);
-  FStatisticsFlush.setInterval(40);
+  FStatisticsFlush.setInterval(50);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
   // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
   // the memo's cost doesn't grow with its age.

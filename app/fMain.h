@@ -249,7 +249,7 @@ class TMainForm : public QMainWindow {
   // Appends the log lines still waiting for the memo (they are added in batches, a few times a
   // second, so that a device streaming reports doesn't stall the window).
   void FlushLogView();
-  // Shows the newest values of the Debug tab's live labels. They are shown some 25 times a second
+  // Shows the newest values of the Debug tab's live labels. They are shown 20 times a second
   // while the tab shows, however fast the reports come, and when the tab is shown.
   void FlushStatistics();
   // The most lines the memo "Log" keeps; older lines are only in "application.log".
