@@ -151,6 +151,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ProfileLoadTimeout.setSingleShot(true);
   ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(100);
+  FStatisticsFlush.setInterval(50);
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
   // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
   // the memo's cost doesn't grow with its age.
@@ -194,6 +195,7 @@ TMainForm::~TMainForm() {
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
   FLogViewFlush.stop();
+  FStatisticsFlush.stop();
   FThreadFileLog.reset();
   if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
   if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
@@ -219,6 +221,7 @@ void TMainForm::ConnectHandlers() {
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
   connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
+  connect(&FStatisticsFlush, &QTimer::timeout, this, &TMainForm::StatisticsFlushTimer);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
@@ -358,6 +361,7 @@ void TMainForm::TabHardwareShow() {
 void TMainForm::TabDebugShow() {
   if (uiDebug->LogfileSelector->hasFocus()) uiDebug->LogfileSelector->clearFocus();
   FlushLogView();  // what came in while the memo was hidden
+  FlushStatistics();
 }
 
 void TMainForm::WidthControllerTimer() {

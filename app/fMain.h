@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QHash>
 #include <QPixmap>
 #include <QPoint>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include "settings/uThemes.h"
 #include "wheelbase/uPacket.h"
 
+class QLabel;
 class QPainter;
 class QRect;
 
@@ -181,6 +183,9 @@ class TMainForm : public QMainWindow {
   // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
   // that has one (statistics and the motor, wheel base and user-effect configurations).
   void ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload);
+  // Notes a live label's newest text; the Debug tab shows it at its next tick (FlushStatistics).
+  void ShowLabel(QLabel* label, const QString& text);
+  void StatisticsFlushTimer();
 
   // --- device access ---
   void DeviceAccess1Click();  // Help > Device access…
@@ -244,6 +249,9 @@ class TMainForm : public QMainWindow {
   // Appends the log lines still waiting for the memo (they are added in batches, a few times a
   // second, so that a device streaming reports doesn't stall the window).
   void FlushLogView();
+  // Shows the newest values of the Debug tab's live labels. They are shown 20 times a second
+  // while the tab shows, however fast the reports come, and when the tab is shown.
+  void FlushStatistics();
   // The most lines the memo "Log" keeps; older lines are only in "application.log".
   static constexpr int MaxLogViewLines = 5000;
   // The most report lines one batch adds to the memo; the others are counted in one line, so
@@ -288,6 +296,8 @@ class TMainForm : public QMainWindow {
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
   QTimer FLogViewFlush;
+  QHash<QLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
+  QTimer FStatisticsFlush;
 
   // State fields.
   bool FClosing = false;

@@ -1,8 +1,10 @@
 // The throughput tool: the real main window, offscreen, with the emulated wheel base streaming
-// joystick reports and statistics replies at up to 1000 a second each, for a number of seconds.
-// It prints what the window handled and dropped, the backlog at the end, the main thread's CPU
-// time as a share of one core, and how long a report took from being read off the device to the
-// moment its handler had set the labels (p50, p99).
+// joystick reports and statistics replies at up to 1000 a second each, and the emulated shifter
+// streaming its position reports at the same rate, for a number of seconds. It prints what the
+// window handled and dropped, the backlog at the end, the main thread's CPU time as a share of one
+// core, and how long a report took from being read off the device to the moment its handler had
+// set the labels (p50, p99); for the shifter, to the moment its handler had run. A message box
+// the window would show is printed instead.
 //
 //   brevak-throughput [--seconds N] [--rate R] [--tab TabBase|TabHardware|TabDebug|TabShifter]
 //
@@ -34,6 +36,7 @@
 #endif
 
 #include "app/fMain.h"
+#include "app/uDialogs.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
 #include "wheelbase/uWheelBase.h"
@@ -167,11 +170,16 @@ int main(int argc, char** argv) {
   const double seconds = std::max(0.1, parser.value(secondsOption).toDouble());
   const int rate = std::clamp(parser.value(rateOption).toInt(), 1, EmulatedWheelBase::MaxStreamRate / 2);
 
+  SetMessageBoxHandler([](QWidget*, TMessageKind, const QString&, const QString& text) {
+    std::fprintf(stderr, "Message: %s\n", qPrintable(text));
+  });
   QTemporaryDir folder;  // the logs and the settings
   QDir::setCurrent(folder.path());
   auto wheel = std::make_shared<EmulatedWheelBase>();
   auto emulated = std::make_unique<EmulatedHidBackend>();
+  auto shifter = std::make_shared<EmulatedShifter>();
   emulated->Attach(wheel);
+  emulated->Attach(shifter);
   auto times = std::make_shared<TReadTimes>();
   TMainFormOptions options;
   options.hidBackend = std::make_unique<TTimedBackend>(std::move(emulated), times);
@@ -194,13 +202,19 @@ int main(int argc, char** argv) {
 
   // Connected after the window's handler: runs once the labels are set.
   bool running = false;
-  int64_t joystick = 0, statistics = 0, other = 0;
-  std::vector<double> latenciesMs;
+  int64_t joystick = 0, statistics = 0, other = 0, positions = 0;
+  std::vector<double> latenciesMs, shifterLatenciesMs;
   latenciesMs.reserve(std::size_t(seconds * rate * 2.2));
+  shifterLatenciesMs.reserve(std::size_t(seconds * rate * 1.1));
   QObject::connect(&form.HIDCtl(), &THidController::OnDeviceData, &form,
                    [&](THidDevice* dev, quint8 reportId, const QByteArray& data) {
                      const auto readAt = times->Take(dev->Path(), reportId, data);
                      if (!running) return;
+                     if (dev->Attributes().ProductID == ShifterProductId) {
+                       ++positions;
+                       if (readAt) shifterLatenciesMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - *readAt).count());
+                       return;
+                     }
                      if (reportId == JoystickReportId) ++joystick;
                      else if (data.size() > 1 && quint8(data[1]) == StatisticsRequestId) ++statistics;
                      else ++other;
@@ -214,10 +228,12 @@ int main(int argc, char** argv) {
   clock.start();
   const double cpuBefore = ThreadCpuSeconds();
   wheel->StartStreaming(2 * rate);
+  shifter->StartStreaming(rate);
   QEventLoop loop;
   QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
   wheel->StopStreaming();
+  shifter->StopStreaming();
   const double cpu = ThreadCpuSeconds() - cpuBefore;
   const double elapsed = double(clock.nsecsElapsed()) / 1e9;
   const std::size_t backlog = form.HIDCtl().PendingReports();
@@ -230,11 +246,14 @@ int main(int argc, char** argv) {
   std::printf("handled during the run: %lld (%.0f/s): joystick %lld, statistics %lld, other %lld\n",
               static_cast<long long>(handledInRun), double(handledInRun) / elapsed, static_cast<long long>(joystick),
               static_cast<long long>(statistics), static_cast<long long>(other));
+  std::printf("shifter positions handled: %lld (%.0f/s)\n", static_cast<long long>(positions), double(positions) / elapsed);
   std::printf("dropped: %llu\n", static_cast<unsigned long long>(dropped));
   std::printf("backlog at the end: %zu\n", backlog);
   std::printf("main thread CPU: %.1f %% of one core\n", 100.0 * cpu / elapsed);
   std::printf("report -> label latency: p50 %.2f ms, p99 %.2f ms (%zu reports)\n", Percentile(latenciesMs, 0.50),
               Percentile(latenciesMs, 0.99), latenciesMs.size());
+  std::printf("shifter report -> handled latency: p50 %.2f ms, p99 %.2f ms (%zu reports)\n",
+              Percentile(shifterLatenciesMs, 0.50), Percentile(shifterLatenciesMs, 0.99), shifterLatenciesMs.size());
   std::printf("resident memory: %.1f MB before, %.1f MB after\n", memoryBefore, ResidentMegabytes());
   return 0;
 }

@@ -1,8 +1,8 @@
 // Live statistics on the Debug tab, and the debug log: one JSON line per logged record.
 //
-// The wheel base sends its statistics on its own (request id 255), as often as many times a
-// second; a label whose text doesn't change is not touched again, so a steady value costs only
-// the formatting.
+// The wheel base sends its statistics on its own (request id 255), as often as a thousand times a
+// second, and its joystick reports as often: each one only notes its labels' new texts, and the
+// tab shows the newest at screen pace, so that its cost doesn't grow with the report rate.
 
 #include <cmath>
 
@@ -26,8 +26,8 @@ const TStatisticsFormat& Format() {
   return format;
 }
 
-void ShowInteger(QLabel* label, int32_t value) { label->setText(QString::number(value)); }
-void ShowFixed2(QLabel* label, float value) { label->setText(Format().Fixed2(value)); }
+QString Integer(int32_t value) { return QString::number(value); }
+QString Fixed2(float value) { return Format().Fixed2(value); }
 
 // The encoder's speed and the filter values arrive as NaN while the firmware has none; they are
 // shown and logged as -1.
@@ -42,13 +42,38 @@ void TMainForm::WriteDebugLog(const TRecord& record) {
   FThreadFileLog->Log(uiDebug->LogfileSelector->text(), QString::fromLatin1(json.data(), qsizetype(json.size())));
 }
 
+void TMainForm::ShowLabel(QLabel* label, const QString& text) {
+  FPendingLabels.insert(label, text);
+  if (!FStatisticsFlush.isActive()) FStatisticsFlush.start();
+}
+
+void TMainForm::StatisticsFlushTimer() {
+  // A hidden tab's labels keep only their newest text, shown when the tab shows.
+  if (uiDebug->sysLog->isVisible())
+    FlushStatistics();
+  else
+    FStatisticsFlush.stop();
+}
+
+// A label of fixed size takes a new text without laying out its tab again; a live label keeps the
+// height of one line from its first value on. A text that didn't change isn't set again.
+void TMainForm::FlushStatistics() {
+  FStatisticsFlush.stop();
+  for (auto it = FPendingLabels.cbegin(); it != FPendingLabels.cend(); ++it) {
+    QLabel* label = it.key();
+    if (label->minimumHeight() != label->maximumHeight()) label->setFixedHeight(label->sizeHint().height());
+    if (label->text() != it.value()) label->setText(it.value());
+  }
+  FPendingLabels.clear();
+}
+
 void TMainForm::ShowJoystickReport(const TJoystickReport& report) {
-  ShowInteger(uiDebug->wX, report.x);
-  ShowInteger(uiDebug->wY, report.y);
-  ShowInteger(uiDebug->wZ, report.z);
-  ShowInteger(uiDebug->wRX, report.rx);
-  ShowInteger(uiDebug->wRY, report.ry);
-  ShowInteger(uiDebug->wRZ, report.rz);
+  ShowLabel(uiDebug->wX, Integer(report.x));
+  ShowLabel(uiDebug->wY, Integer(report.y));
+  ShowLabel(uiDebug->wZ, Integer(report.z));
+  ShowLabel(uiDebug->wRX, Integer(report.rx));
+  ShowLabel(uiDebug->wRY, Integer(report.ry));
+  ShowLabel(uiDebug->wRZ, Integer(report.rz));
 }
 
 void TMainForm::ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload) {
@@ -67,32 +92,32 @@ void TMainForm::ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t
     case ObjectType::EncoderReport: {
       TEncoderReport r = TEncoderReport::Decode(payload);
       r.Speed = NanAsMinusOne(r.Speed);
-      ShowInteger(uiDebug->cPos, r.CurrentPos);
-      ShowInteger(uiDebug->mPos, r.MaxPos);
-      ShowFixed2(uiDebug->dSpeed, r.Speed);
-      ShowFixed2(uiDebug->dMaxSpeed, r.maxSpeed);
-      ShowFixed2(uiDebug->dMaxAccel, r.maxAcceleration);
-      ShowInteger(uiDebug->pZ, r.zPositivePos);
-      ShowInteger(uiDebug->nZ, r.zNegativePos);
-      ShowInteger(uiDebug->dPPR, r.PPR);
-      ShowInteger(uiDebug->dCPR, r.CPR);
+      ShowLabel(uiDebug->cPos, Integer(r.CurrentPos));
+      ShowLabel(uiDebug->mPos, Integer(r.MaxPos));
+      ShowLabel(uiDebug->dSpeed, Fixed2(r.Speed));
+      ShowLabel(uiDebug->dMaxSpeed, Fixed2(r.maxSpeed));
+      ShowLabel(uiDebug->dMaxAccel, Fixed2(r.maxAcceleration));
+      ShowLabel(uiDebug->pZ, Integer(r.zPositivePos));
+      ShowLabel(uiDebug->nZ, Integer(r.zNegativePos));
+      ShowLabel(uiDebug->dPPR, Integer(r.PPR));
+      ShowLabel(uiDebug->dCPR, Integer(r.CPR));
       WriteDebugLog(r);
       break;
     }
     case ObjectType::PwmReport: {
       const TPWMReport r = TPWMReport::Decode(payload);
-      uiDebug->dPWMMode->setText(uiHardware->pwmMode->itemText(r.mode));  // empty for an unknown mode
-      uiDebug->dPWMFreq->setText(uiHardware->pwmFreq->itemText(PwmFreqToIndex(r.freq)));
-      ShowInteger(uiDebug->dPWMPeriod, r.period);
+      ShowLabel(uiDebug->dPWMMode, uiHardware->pwmMode->itemText(r.mode));  // empty for an unknown mode
+      ShowLabel(uiDebug->dPWMFreq, uiHardware->pwmFreq->itemText(PwmFreqToIndex(r.freq)));
+      ShowLabel(uiDebug->dPWMPeriod, Integer(r.period));
       WriteDebugLog(r);
       break;
     }
     case ObjectType::CalculatedData: {
       const TCalculatedData r = TCalculatedData::Decode(payload);
-      ShowFixed2(uiDebug->dTotalForce, r.totalForce);
-      ShowFixed2(uiDebug->dTotalForceGain, r.totalForceGain);
-      ShowFixed2(uiDebug->dStopForce, r.stopForce);
-      ShowFixed2(uiDebug->dUserForce, r.userForce);
+      ShowLabel(uiDebug->dTotalForce, Fixed2(r.totalForce));
+      ShowLabel(uiDebug->dTotalForceGain, Fixed2(r.totalForceGain));
+      ShowLabel(uiDebug->dStopForce, Fixed2(r.stopForce));
+      ShowLabel(uiDebug->dUserForce, Fixed2(r.userForce));
       WriteDebugLog(r);
       break;
     }
@@ -112,23 +137,23 @@ void TMainForm::ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t
           {uiDebug->f_a0, uiDebug->f_a1, uiDebug->f_a2, uiDebug->f_b1, uiDebug->f_b2, uiDebug->f_z1, uiDebug->f_z2,
            uiDebug->f_Q, uiDebug->f_Fc}};
       if (r.filter >= std::size(rows)) break;  // no such filter: nothing shown
-      for (size_t i = 0; i < std::size(values); ++i) ShowFixed2(rows[r.filter][i], values[i]);
+      for (size_t i = 0; i < std::size(values); ++i) ShowLabel(rows[r.filter][i], Fixed2(values[i]));
       break;  // never logged
     }
     case ObjectType::FfbReport: {
       const TFFBReport r = TFFBReport::Decode(payload);
-      ShowFixed2(uiDebug->dFFBTotalForce, r.totalForce);
-      ShowFixed2(uiDebug->dFFBConstantForce, r.constantForce);
-      ShowFixed2(uiDebug->dFFBRampForce, r.rampForce);
-      ShowFixed2(uiDebug->dFFBSpringForce, r.springForce);
-      ShowFixed2(uiDebug->dFFBDamperForce, r.damperForce);
-      ShowFixed2(uiDebug->dFFBInertiaForce, r.inertiaForce);
-      ShowFixed2(uiDebug->dFFBFrictionForce, r.frictionForce);
-      ShowFixed2(uiDebug->dFFBSquareForce, r.squareForce);
-      ShowFixed2(uiDebug->dFFBTriangleForce, r.triangleForce);
-      ShowFixed2(uiDebug->dFFBSineForce, r.sineForce);
-      ShowFixed2(uiDebug->dFFBSawUpForce, r.sawUpForce);
-      ShowFixed2(uiDebug->dFFBSawDownForce, r.sawDownForce);
+      ShowLabel(uiDebug->dFFBTotalForce, Fixed2(r.totalForce));
+      ShowLabel(uiDebug->dFFBConstantForce, Fixed2(r.constantForce));
+      ShowLabel(uiDebug->dFFBRampForce, Fixed2(r.rampForce));
+      ShowLabel(uiDebug->dFFBSpringForce, Fixed2(r.springForce));
+      ShowLabel(uiDebug->dFFBDamperForce, Fixed2(r.damperForce));
+      ShowLabel(uiDebug->dFFBInertiaForce, Fixed2(r.inertiaForce));
+      ShowLabel(uiDebug->dFFBFrictionForce, Fixed2(r.frictionForce));
+      ShowLabel(uiDebug->dFFBSquareForce, Fixed2(r.squareForce));
+      ShowLabel(uiDebug->dFFBTriangleForce, Fixed2(r.triangleForce));
+      ShowLabel(uiDebug->dFFBSineForce, Fixed2(r.sineForce));
+      ShowLabel(uiDebug->dFFBSawUpForce, Fixed2(r.sawUpForce));
+      ShowLabel(uiDebug->dFFBSawDownForce, Fixed2(r.sawDownForce));
       WriteDebugLog(r);
       break;
     }

@@ -86,6 +86,7 @@ class AnimationTest : public QObject {
 
     f.Show("TabHardware");
     QVERIFY(DrawnAt(f, -100000, NotDrawn));
+    f.form->FlushStatistics();
     QCOMPARE(f.Control<QLabel>("wX")->text(), QStringLiteral("-100000"));  // the labels still move
     f.Show("TabBase");
     QVERIFY(DrawnAt(f, 100000, NotDrawn));  // the angle last drawn

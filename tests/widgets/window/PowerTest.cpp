@@ -85,7 +85,10 @@ const std::vector<TQuietCase> QuietWhileAsleep = {
        static char x = 0;
        f.form->DecodeWheelBaseReport(JoystickReportId, QByteArray(16, ++x), 0);
      },
-     [](TWindowFixture& f) { return f.Control<QLabel>("wX")->text(); }},
+     [](TWindowFixture& f) {
+       f.form->FlushStatistics();
+       return f.Control<QLabel>("wX")->text();
+     }},
     {"shifter decoder", [](TWindowFixture&) {},
      [](TWindowFixture& f) {
        static char fourth = 0;

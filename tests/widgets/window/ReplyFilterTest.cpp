@@ -56,6 +56,7 @@ QVariant Shown(TWindowFixture& f, const QString& key) {
   const QString object = key.section(QLatin1Char('.'), 0, 0);
   const QString property = key.section(QLatin1Char('.'), 1);
   if (object == QLatin1String("panel")) return f.Panel(property.toInt());
+  f.form->FlushStatistics();  // the Debug tab's live labels
   QObject* control = f.form->findChild<QObject*>(object);
   return control ? control->property(qPrintable(property)) : QVariant();
 }

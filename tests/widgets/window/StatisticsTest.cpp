@@ -91,6 +91,7 @@ class StatisticsTest : public QObject {
   Q_OBJECT
 
   TTexts Labels(TWindowFixture& f, const QStringList& names) {
+    f.form->FlushStatistics();
     TTexts texts;
     for (const QString& name : names) texts[name] = f.form->findChild<QLabel*>(name)->text();
     return texts;
@@ -185,6 +186,18 @@ class StatisticsTest : public QObject {
                      {"wRZ", "-2147483648"}}));
   }
 
+  // Labels are set at screen pace: of the replies that came while the tab was hidden, the newest
+  // shows as soon as the tab does.
+  void hiddenTabShowsTheNewestValuesWhenShown() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.Show("TabHardware");
+    for (int16_t period : {7, 8, 9}) Statistics(f, 161, Pwm(1, 16800, period));
+    f.Show("TabDebug");
+    QCOMPARE(f.Control<QLabel>("dPWMPeriod")->text(), QStringLiteral("9"));
+    QCOMPARE(f.Control<QLabel>("dPWMFreq")->text(), QStringLiteral("16.8 kHz"));
+  }
+
   void unknownFilterAndShifterTabChangeNothing() {
     TWindowFixture f;
     QVERIFY(f.Settle());
@@ -266,7 +279,8 @@ class StatisticsTest : public QObject {
       return f.Logged(failure);
     }));
     const QString lastPeriod = QString::number(period - 1);  // the window goes on
-    QVERIFY(TWindowFixture::WaitFor([&] { return f.Control<QLabel>("dPWMPeriod")->text() == lastPeriod; }));
+    f.form->FlushStatistics();
+    QCOMPARE(f.Control<QLabel>("dPWMPeriod")->text(), lastPeriod);
 
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("logs")));
     Statistics(f, 161, Pwm(1, 16800, 4000));
