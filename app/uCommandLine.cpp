@@ -108,7 +108,9 @@ QString ListText(const std::vector<TListedInterface>& list) {
     if (!item.firmware.isEmpty()) out << "  firmware " << item.firmware;
     if (!item.productName.isEmpty()) out << "  \"" << item.productName << "\"";
     out << "\n";
-    refused = refused || item.access != QLatin1String("read-write");
+    // The wheel base's reporting interface is only read; the command interfaces are written too.
+    const bool written = item.productId == ShifterProductId || item.outputReportByteLength == CommandReportSize;
+    refused = refused || item.access == QLatin1String("none") || (written && item.access != QLatin1String("read-write"));
   }
   if (refused)
     out << "This user may not open every interface for reading and writing: the window's "

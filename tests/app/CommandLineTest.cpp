@@ -79,6 +79,13 @@ TEST(CommandLine, AWheelBaseThatRefusesWritingIsListedWithoutFirmware) {
   EXPECT_TRUE(run.out.contains(QStringLiteral("Help > Device access...")));
 }
 
+TEST(CommandLine, AReportingInterfaceOpenOnlyForReadingNeedsNoHint) {
+  const TRun run = RunWith({QStringLiteral("--list")});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("interface 1  emulated/")));
+  EXPECT_FALSE(run.out.contains(QStringLiteral("Help > Device access..."))) << run.out.toStdString();
+}
+
 TEST(CommandLine, OptionsThatNeedNoDevice) {
   struct TCase {
     QStringList arguments;
