@@ -53,6 +53,7 @@ class TabDebug;
 namespace brevak {
 
 class TGridLine;
+class TLiveLabel;
 class THidController;
 class TImage32;
 class THidDevice;
@@ -184,7 +185,7 @@ class TMainForm : public QMainWindow {
   // that has one (statistics and the motor, wheel base and user-effect configurations).
   void ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload);
   // Notes a live label's newest text; the Debug tab shows it at its next tick (FlushStatistics).
-  void ShowLabel(QLabel* label, const QString& text);
+  void ShowLabel(TLiveLabel* label, const QString& text);
   void StatisticsFlushTimer();
 
   // --- device access ---
@@ -296,7 +297,7 @@ class TMainForm : public QMainWindow {
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
   QTimer FLogViewFlush;
-  QHash<QLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
+  QHash<TLiveLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
   QTimer FStatisticsFlush;
 
   // State fields.

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include <QLabel>
+#include "app/controls/TLiveLabel.h"
 
 #include "app/fMain.h"
 #include "app/controls/TFileNameEdit.h"
@@ -42,7 +42,7 @@ void TMainForm::WriteDebugLog(const TRecord& record) {
   FThreadFileLog->Log(uiDebug->LogfileSelector->text(), QString::fromLatin1(json.data(), qsizetype(json.size())));
 }
 
-void TMainForm::ShowLabel(QLabel* label, const QString& text) {
+void TMainForm::ShowLabel(TLiveLabel* label, const QString& text) {
   FPendingLabels.insert(label, text);
   if (!FStatisticsFlush.isActive()) FStatisticsFlush.start();
 }
@@ -55,15 +55,9 @@ void TMainForm::StatisticsFlushTimer() {
     FStatisticsFlush.stop();
 }
 
-// A label of fixed size takes a new text without laying out its tab again; a live label keeps the
-// height of one line from its first value on. A text that didn't change isn't set again.
 void TMainForm::FlushStatistics() {
   FStatisticsFlush.stop();
-  for (auto it = FPendingLabels.cbegin(); it != FPendingLabels.cend(); ++it) {
-    QLabel* label = it.key();
-    if (label->minimumHeight() != label->maximumHeight()) label->setFixedHeight(label->sizeHint().height());
-    if (label->text() != it.value()) label->setText(it.value());
-  }
+  for (auto it = FPendingLabels.cbegin(); it != FPendingLabels.cend(); ++it) it.key()->setLiveText(it.value());
   FPendingLabels.clear();
 }
 
@@ -126,7 +120,7 @@ void TMainForm::ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t
       const float values[] = {NanAsMinusOne(r.a0), NanAsMinusOne(r.a1), NanAsMinusOne(r.a2),
                               NanAsMinusOne(r.b1), NanAsMinusOne(r.b2), NanAsMinusOne(r.z1),
                               NanAsMinusOne(r.z2), NanAsMinusOne(r.Q),  NanAsMinusOne(r.Fc)};
-      using TRow = std::array<QLabel*, 9>;
+      using TRow = std::array<TLiveLabel*, 9>;
       const TRow rows[] = {
           {uiDebug->o_a0, uiDebug->o_a1, uiDebug->o_a2, uiDebug->o_b1, uiDebug->o_b2, uiDebug->o_z1, uiDebug->o_z2,
            uiDebug->o_Q, uiDebug->o_fc},
