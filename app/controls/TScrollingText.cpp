@@ -5,12 +5,11 @@
 namespace brevak {
 
 namespace {
-constexpr int kTickMs = 40;       // one pixel per tick: 25 pixels a second
-constexpr int kRestTicks = 75;    // a centred line rests three seconds
+constexpr int kTickMs = 40;    // one pixel per tick: 25 pixels a second
+constexpr int kRestMs = 3000;  // a centred line rests three seconds
 }  // namespace
 
 TScrollingText::TScrollingText(QWidget* parent) : QWidget(parent) {
-  FTimer.setInterval(kTickMs);
   connect(&FTimer, &QTimer::timeout, this, &TScrollingText::step);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -18,19 +17,38 @@ TScrollingText::TScrollingText(QWidget* parent) : QWidget(parent) {
 void TScrollingText::setLines(const QStringList& lines) {
   FLines = lines;
   FOffset = 0;
-  FRestTicks = kRestTicks;
+  Rest();
   update();
 }
 
+// A centred line rests with the timer waiting the whole rest at once: a resting text costs nothing.
+void TScrollingText::Rest() {
+  FTimer.setInterval(kRestMs);
+  if (FActive && isVisible()) FTimer.start();
+}
+
 void TScrollingText::setActive(bool active) {
-  if (active)
+  FActive = active;
+  if (active && isVisible())
     FTimer.start();
   else
     FTimer.stop();
 }
 
+// Rolls only while it can be seen: hidden (another tab, a minimised window) it waits where it is.
+void TScrollingText::showEvent(QShowEvent* event) {
+  if (FActive) FTimer.start();
+  QWidget::showEvent(event);
+}
+
+void TScrollingText::hideEvent(QHideEvent* event) {
+  FTimer.stop();
+  QWidget::hideEvent(event);
+}
+
 void TScrollingText::setBackground(const QImage& image) {
   FBackground = image;
+  FScaledBackground = QPixmap();
   update();
 }
 
@@ -49,19 +67,17 @@ void TScrollingText::setBackgroundFile(const QString& fileName) {
 void TScrollingText::step() {
   const int round = FLines.size() * height();
   if (round <= 0) return;
-  if (FRestTicks > 0) {
-    --FRestTicks;
-    return;
-  }
+  FTimer.setInterval(kTickMs);
   FOffset = (FOffset + 1) % round;
-  if (FOffset % height() == 0) FRestTicks = kRestTicks;
+  if (FOffset % height() == 0) Rest();
   update();
 }
 
 void TScrollingText::resizeEvent(QResizeEvent* event) {
   // Line positions are multiples of the height; start the round again so no line rests off-centre.
   FOffset = 0;
-  FRestTicks = kRestTicks;
+  FScaledBackground = QPixmap();
+  Rest();
   QWidget::resizeEvent(event);
 }
 
@@ -69,10 +85,17 @@ void TScrollingText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                          QPainter::SmoothPixmapTransform);
-  if (FBackground.isNull())
+  if (FBackground.isNull()) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
-  else
-    painter.drawImage(rect(), FBackground);
+  } else {
+    // The picture is stretched once per size, not on every step of the roll.
+    if (FScaledBackground.isNull() || FScaledBackground.deviceIndependentSize() != QSizeF(size())) {
+      const qreal ratio = devicePixelRatioF();
+      FScaledBackground = QPixmap::fromImage(FBackground.scaled(size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+      FScaledBackground.setDevicePixelRatio(ratio);
+    }
+    painter.drawPixmap(0, 0, FScaledBackground);
+  }
 
   if (FLines.isEmpty()) return;
   const QColor text = palette().color(QPalette::WindowText);

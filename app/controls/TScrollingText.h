@@ -4,6 +4,7 @@
 // first line is the title and is drawn bold. Stopped until switched on with setActive(true).
 
 #include <QImage>
+#include <QPixmap>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +23,7 @@ class TScrollingText : public QWidget {
   QStringList lines() const { return FLines; }
   void setLines(const QStringList& lines);
 
-  bool isActive() const { return FTimer.isActive(); }
+  bool isActive() const { return FActive; }
   void setActive(bool active);
 
   const QImage& background() const { return FBackground; }
@@ -40,16 +41,20 @@ class TScrollingText : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void step();
+  void Rest();
 
   QStringList FLines;
   QImage FBackground;
   QString FBackgroundFile;
-  QTimer FTimer;
-  int FOffset = 0;     // 0 .. lines × height − 1
-  int FRestTicks = 0;  // ticks left before a centred line moves on
+  QPixmap FScaledBackground;  // the picture stretched to the control's size
+  QTimer FTimer;              // one pixel of roll per tick, or the whole rest of a centred line
+  bool FActive = false;
+  int FOffset = 0;  // 0 .. lines × height − 1
 };
 
 }  // namespace brevak
