@@ -23,7 +23,7 @@ namespace {
 constexpr auto kScanInterval = std::chrono::milliseconds(500);
 constexpr auto kSafetyNetScanInterval = std::chrono::seconds(10);
 // A reader waits this long per read; CheckIn on the main thread waits at most this long for it.
-constexpr int kReadTimeoutMs = 20;
+constexpr int kReadTimeoutMs = 100;
 // Larger than any input report a full- or high-speed HID device can send.
 constexpr std::size_t kReadBufferSize = 4096;
 // The main thread takes at most this many reports in one go, so that a device streaming faster
