@@ -91,6 +91,17 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiDebug(std::make_unique<Ui::TabDebug>()) {
   // The form: frame, tabs and their controls, components, timers.
   InitResources();
+  // The look the window has until the stored theme is applied when it shows. Style, palette and
+  // font are the application's before any control exists: set afterwards, every control would be
+  // polished and laid out again, which was a third of the start-up.
+  ApplySkin(TTheme::Dark);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
+
+  // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
+  // dialog and the message boxes are windows of their own, so the font is the application's.
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(13);
+  QApplication::setFont(font);
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
@@ -110,15 +121,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     StatusBarDrawPanel(painter, panel, rect);
   };
 
-  // The look the window has until the stored theme is applied when it shows.
-  ApplySkin(TTheme::Dark);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
-
-  // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
-  // dialog and the message boxes are windows of their own, so the font is the application's.
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(13);
-  QApplication::setFont(font);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());

@@ -96,8 +96,10 @@ QPalette ThemePalette(TTheme theme) {
 }
 
 void ApplySkin(TTheme theme) {
-  QApplication::setStyle(new TThemeStyle);
-  QApplication::setPalette(ThemePalette(theme));
+  // Setting the style or the palette again repolishes every control even when nothing changes.
+  if (!dynamic_cast<TThemeStyle*>(QApplication::style())) QApplication::setStyle(new TThemeStyle);
+  const QPalette palette = ThemePalette(theme);
+  if (palette != QApplication::palette()) QApplication::setPalette(palette);
 }
 
 QString ThemeBackgroundFile(TTheme theme) {
