@@ -1,0 +1,39 @@
+#include "app/fGuide.h"
+
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QVBoxLayout>
+
+// The guide is compiled into a static library; registering it keeps the linker from dropping it.
+static void InitGuideResources() { Q_INIT_RESOURCE(guide); }
+
+namespace brevak {
+
+TGuideBrowser::TGuideBrowser(QWidget* parent) : QTextBrowser(parent) {}
+
+QVariant TGuideBrowser::loadResource(int type, const QUrl& name) {
+  QVariant resource = QTextBrowser::loadResource(type, name);
+  if (type != QTextDocument::ImageResource) return resource;
+  QImage picture = resource.canConvert<QImage>() ? resource.value<QImage>() : QImage::fromData(resource.toByteArray());
+  if (picture.width() > MaxPictureWidth) picture = picture.scaledToWidth(MaxPictureWidth, Qt::SmoothTransformation);
+  return picture.isNull() ? resource : QVariant(picture);
+}
+
+TFormGuide::TFormGuide(QWidget* parent) : QDialog(parent), FBrowser(new TGuideBrowser(this)) {
+  InitGuideResources();
+  setObjectName(QStringLiteral("FormGuide"));
+  setWindowTitle(QStringLiteral("Brevak Configuration help"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  FBrowser->setObjectName(QStringLiteral("GuideText"));
+  FBrowser->setOpenExternalLinks(true);
+  FBrowser->setMinimumSize(TGuideBrowser::MaxPictureWidth + 60, 560);
+  FBrowser->setSource(QUrl(QString::fromLatin1(GuideSource)), QTextDocument::MarkdownResource);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FBrowser);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+}  // namespace brevak
