@@ -2,6 +2,8 @@
 
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 // The guide is compiled into a static library; registering it keeps the linker from dropping it.
@@ -17,6 +19,21 @@ QVariant TGuideBrowser::loadResource(int type, const QUrl& name) {
   QImage picture = resource.canConvert<QImage>() ? resource.value<QImage>() : QImage::fromData(resource.toByteArray());
   if (picture.width() > MaxPictureWidth) picture = picture.scaledToWidth(MaxPictureWidth, Qt::SmoothTransformation);
   return picture.isNull() ? resource : QVariant(picture);
+}
+
+void TGuideBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+  QTextBrowser::doSetSource(name, type);
+  document()->setDocumentMargin(16);
+  QTextCursor cursor(document());
+  for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+    if (block.blockFormat().nonBreakableLines()) continue;  // a code block's lines stay together
+    QTextBlockFormat spacing;
+    const bool heading = block.blockFormat().headingLevel() > 0;
+    spacing.setTopMargin(heading ? 14 : 0);
+    spacing.setBottomMargin(heading ? 4 : 6);
+    cursor.setPosition(block.position());
+    cursor.mergeBlockFormat(spacing);
+  }
 }
 
 TFormGuide::TFormGuide(QWidget* parent) : QDialog(parent), FBrowser(new TGuideBrowser(this)) {

@@ -11,7 +11,8 @@ namespace brevak {
 inline constexpr const char* GuideSource = "qrc:/docs/guide/guide.md";
 
 // A page view that scales pictures wider than its page down to fit, so that full-size
-// screenshots read without scrolling sideways.
+// screenshots read without scrolling sideways, and spaces out paragraphs and headings, which a
+// Markdown page gets none of.
 class TGuideBrowser : public QTextBrowser {
   Q_OBJECT
  public:
@@ -19,6 +20,9 @@ class TGuideBrowser : public QTextBrowser {
   QVariant loadResource(int type, const QUrl& name) override;
 
   static constexpr int MaxPictureWidth = 760;
+
+ protected:
+  void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 };
 
 class TFormGuide : public QDialog {
