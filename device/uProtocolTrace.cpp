@@ -56,9 +56,10 @@ QString ReportLine(int64_t timeUs, const TTraceDevice& device, TTraceDirection d
 
 template <class T>
 bool ParseNumber(QByteArrayView text, T& value, int base = 10) {
+  if (text.isEmpty()) return false;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-  return error == std::errc() && stop == end && !text.isEmpty();
+  return error == std::errc() && stop == end;
 }
 
 bool ParseHexByte(QByteArrayView text, uint8_t& value) { return text.size() == 2 && ParseNumber(text, value, 16); }
