@@ -82,6 +82,22 @@ TEST(ProtocolTraceTest, ReportsRecordedOnSeveralThreadsReadBackAsTheyWereRecorde
   EXPECT_EQ(received, sent);
 }
 
+// A trace file that can't be written is told, with its name; the program carries on.
+TEST(ProtocolTraceTest, AFileThatCannotBeWrittenIsTold) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("no such folder/trace.txt");
+  QString error;  // set on the logger's worker, which has ended when the trace has
+  {
+    TProtocolTrace trace([&](const QString& fileName, const QString& why) {
+      if (fileName == path && error.isEmpty()) error = why;
+    });
+    trace.Start(path, "test");
+    trace.Record(WheelCommand, TTraceDirection::In, TBytes{1});
+    EXPECT_EQ(trace.Stop(), 1u);
+  }
+  EXPECT_TRUE(error.contains(path)) << error.toStdString();
+}
+
 // The emulated wheel base behind the tracing backend: what was written, what the device did not
 // take, and what was read, each with the interface it crossed.
 TEST(ProtocolTraceTest, TracingBackendRecordsWhatCrossedEachConnection) {
