@@ -3,11 +3,13 @@
 // streams its live figures; the emulated shifter's stick goes through the gears on its own;
 // `--list` lists the emulated devices.
 //
-//   brevak-config-demo [--stream-rate N]
+//   brevak-config-demo [--stream-rate N] [--replay TRACE]
 //
 // N is the wheel base's reports a second, joystick reports and statistics together (default 50,
 // at most 2000; 0: the wheel base sends nothing of its own), to watch or measure the program
-// under load.
+// under load. TRACE is a protocol trace: once the window has opened the devices, its input
+// reports come from the emulated devices at the pace they were read, and the emulated devices
+// send nothing of their own.
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "app/uProgram.h"
+#include "device/uProtocolTrace.h"
+#include "emulator/EmulatedTraceReplay.h"
 #include "emulator/Emulator.h"
 
 namespace {
@@ -39,6 +43,17 @@ std::optional<int> StreamRate(int argc, char* argv[]) {
   }
 }
 
+// The file named by --replay FILE or --replay=FILE (empty when the name is missing); nothing
+// without --replay.
+std::optional<std::string> ReplayFile(int argc, char* argv[]) {
+  std::optional<std::string> file;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--replay") == 0) file = i + 1 < argc ? argv[i + 1] : "";
+    else if (std::strncmp(argv[i], "--replay=", 9) == 0) file = argv[i] + 9;
+  }
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,8 +62,19 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "--stream-rate: not a number from 0 to %d\n", brevak::EmulatedWheelBase::MaxStreamRate);
     return 2;
   }
+  const std::optional<std::string> replayFile = ReplayFile(argc, argv);
+  brevak::TTraceContent trace;
+  if (replayFile) {
+    trace = brevak::ReadProtocolTrace(QString::fromLocal8Bit(replayFile->c_str()));
+    for (const QString& error : trace.errors) std::fprintf(stderr, "--replay: %s\n", qPrintable(error));
+    if (trace.records.empty()) {
+      std::fprintf(stderr, "--replay: no report to play\n");
+      return 2;
+    }
+  }
   auto wheel = std::make_shared<brevak::EmulatedWheelBase>();
   auto shifter = std::make_shared<brevak::EmulatedShifter>();
+  std::unique_ptr<brevak::TTracePlayer> player;
   return brevak::RunProgram(
       argc, argv,
       [&] {
@@ -58,6 +84,10 @@ int main(int argc, char* argv[]) {
         return backend;
       },
       [&] {
+        if (!trace.records.empty()) {
+          player = std::make_unique<brevak::TTracePlayer>(brevak::TTraceReplay(std::move(trace.records), {wheel, shifter}));
+          return;
+        }
         if (*rate > 0) wheel->StartStreaming(*rate);
         shifter->StartDriving();
       });

@@ -11,12 +11,14 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
+#include "app/fGuide.h"
 #include "app/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
 #include "app/controls/TGridLine.h"
 #include "device/uHidController.h"
+#include "device/uTracingHidBackend.h"
 #include "log/uThreadFileLog.h"
 #include "settings/uMarlConfigFile.h"
 #include "settings/uThemes.h"
@@ -127,8 +129,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
+  // Every report crosses the trace's backend, which writes nothing while the trace is off.
+  FProtocolTrace = std::make_shared<TProtocolTrace>(ApplicationLogOptions().onWriteFailed);
   // Only our own devices are ever opened; the others are just listed.
-  FHIDCtl = std::make_unique<THidController>(std::move(options.hidBackend),
+  FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(options.hidBackend), FProtocolTrace),
                                              [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
   FHIDCtl->SetDroppableReports(&IsDroppableReport);
 
@@ -199,6 +203,7 @@ TMainForm::~TMainForm() {
   FLogViewFlush.stop();
   FStatisticsFlush.stop();
   FThreadFileLog.reset();
+  FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
   if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
   if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
   FFormSettings.reset();
@@ -216,6 +221,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
   connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
+  connect(ui->ProtocolTrace1, &QAction::triggered, this, guarded(&TMainForm::ProtocolTrace1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 
@@ -328,7 +334,12 @@ void TMainForm::E1Click() {
 void TMainForm::P1Click() { FFormSettings->exec(); }
 
 void TMainForm::H2Click() {
-  ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Not implemented"));
+  // One guide window, left open beside the main window while the user works.
+  auto* guide = findChild<TFormGuide*>();
+  if (!guide) guide = new TFormGuide(this);
+  guide->show();
+  guide->raise();
+  guide->activateWindow();
 }
 
 void TMainForm::N1Click() {

@@ -17,6 +17,7 @@
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
 //   device/fMain_DeviceAccess.cpp the device access message and the Device access window
+//   device/fMain_Trace.cpp     the protocol trace switch
 
 #include <array>
 #include <cstdint>
@@ -58,6 +59,7 @@ class THidController;
 class TImage32;
 class THidDevice;
 class TMarlConfig;
+class TProtocolTrace;
 class TThreadFileLog;
 struct TThreadFileLogOptions;
 class TFormSettings;
@@ -103,7 +105,7 @@ class TMainForm : public QMainWindow {
   // --- start-up, frame and lifecycle ---
   void E1Click();  // File > Exit: ends the program at once, without FormCloseQuery/FormClose
   void P1Click();  // Setup > Preferences
-  void H2Click();  // Help > Help
+  void H2Click();  // Help > Help: the user guide
   void N1Click();  // Help > About
   void TabBaseShow();
   void TabHardwareShow();
@@ -193,6 +195,10 @@ class TMainForm : public QMainWindow {
   // Says so when a wheel base or shifter is plugged in that this user may not open for reading
   // and writing; called for every device that arrives.
   void ReportDeviceAccess(THidDevice* hidDev);
+
+  // --- protocol trace ---
+  void ProtocolTrace1Click();  // Setup > Protocol trace: on, a new trace file; off, the file ends
+  const TProtocolTrace& ProtocolTrace() const { return *FProtocolTrace; }
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -325,6 +331,7 @@ class TMainForm : public QMainWindow {
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;
+  std::shared_ptr<TProtocolTrace> FProtocolTrace;  // shared with the HID backend's connections
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
   std::unique_ptr<TSystemEventSources> FSystemEvents;

@@ -6,9 +6,10 @@
 // set the labels (p50, p99); for the shifter, to the moment its handler had run. A message box
 // the window would show is printed instead.
 //
-//   brevak-throughput [--seconds N] [--rate R] [--tab TabBase|TabHardware|TabDebug|TabShifter]
+//   brevak-throughput [--seconds N] [--rate R] [--tab TabBase|TabHardware|TabDebug|TabShifter] [--trace]
 //
-// R is per kind (default 1000). Run a Release or RelWithDebInfo build.
+// R is per kind (default 1000). --trace: with Setup > Protocol trace on while streaming. Run a
+// Release or RelWithDebInfo build.
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
                                       QStringLiteral("R"), QStringLiteral("1000"));
   const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("The tab showing."), QStringLiteral("name"),
                                      QStringLiteral("TabDebug"));
-  parser.addOptions({secondsOption, rateOption, tabOption});
+  const QCommandLineOption traceOption(QStringLiteral("trace"), QStringLiteral("Protocol trace on while streaming."));
+  parser.addOptions({secondsOption, rateOption, tabOption, traceOption});
   parser.process(app);
   const double seconds = std::max(0.1, parser.value(secondsOption).toDouble());
   const int rate = std::clamp(parser.value(rateOption).toInt(), 1, EmulatedWheelBase::MaxStreamRate / 2);
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
                      if (readAt) latenciesMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - *readAt).count());
                    });
 
+  if (parser.isSet(traceOption)) form.findChild<QAction*>(QStringLiteral("ProtocolTrace1"))->trigger();
   const uint64_t droppedBefore = form.HIDCtl().DroppedReports();
   const double memoryBefore = ResidentMegabytes();
   running = true;
@@ -242,7 +246,8 @@ int main(int argc, char** argv) {
   WaitFor([&] { return form.HIDCtl().PendingReports() == 0; }, 10000);
   running = false;
 
-  std::printf("tab %s, %.1f s, %d reports a second of each kind\n", qPrintable(parser.value(tabOption)), elapsed, rate);
+  std::printf("tab %s, %.1f s, %d reports a second of each kind, protocol trace %s\n", qPrintable(parser.value(tabOption)),
+              elapsed, rate, parser.isSet(traceOption) ? "on" : "off");
   std::printf("handled during the run: %lld (%.0f/s): joystick %lld, statistics %lld, other %lld\n",
               static_cast<long long>(handledInRun), double(handledInRun) / elapsed, static_cast<long long>(joystick),
               static_cast<long long>(statistics), static_cast<long long>(other));

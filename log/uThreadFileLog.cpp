@@ -83,6 +83,7 @@ void TLogFiles::Write(const QString& fileName, const QString& text) {
 
 TThreadFileLog::TThreadFileLog(TThreadFileLogOptions options)
     : FMaxQueuedBytes(options.maxQueuedBytes),
+      FTimePrefix(options.timePrefix),
       FOnWriteFailed(std::move(options.onWriteFailed)),
       FFiles(options.writeLine ? nullptr : std::make_unique<TLogFiles>(std::move(options.rotation))),
       FWriteLine(options.writeLine ? std::move(options.writeLine)
@@ -94,7 +95,7 @@ TThreadFileLog::TThreadFileLog(TThreadFileLogOptions options)
 TThreadFileLog::~TThreadFileLog() { QueueDroppedCounts(); }
 
 void TThreadFileLog::Log(const QString& fileName, const QString& logText, TLogLine kind) {
-  TLogRequest request{LogTimePrefix() + logText, fileName};
+  TLogRequest request{Prefix() + logText, fileName};
   const qint64 cost = QueuedCost(request);
   if (kind == TLogLine::Droppable && FQueuedBytes + cost > FMaxQueuedBytes) {
     std::lock_guard lock(FDropLock);
@@ -116,11 +117,13 @@ void TThreadFileLog::QueueDroppedCounts() {
     FAnyDropped = false;
   }
   for (const auto& [fileName, count] : dropped) {
-    TLogRequest request{LogTimePrefix() + QString::number(count) + QStringLiteral(" report lines dropped"), fileName};
+    TLogRequest request{Prefix() + QString::number(count) + QStringLiteral(" report lines dropped"), fileName};
     FQueuedBytes += QueuedCost(request);
     FThreadPool.Add(std::move(request));
   }
 }
+
+QString TThreadFileLog::Prefix() const { return FTimePrefix ? LogTimePrefix() : QString(); }
 
 void TThreadFileLog::HandleLogRequest(TLogRequest& data, TSimpleThread&) {
   // A line that can't be written is dropped and the worker goes on with the next one; the first

@@ -83,6 +83,8 @@ struct TThreadFileLogOptions {
   qint64 maxQueuedBytes = 4 * 1024 * 1024;
   TWriteFailedEvent onWriteFailed;
   TLineWriter writeLine;  // empty: the files are written by a TLogFiles with `rotation`
+  // false: lines go out exactly as given, for files whose lines carry time stamps of their own.
+  bool timePrefix = true;
 };
 
 class TThreadFileLog {
@@ -97,7 +99,8 @@ class TThreadFileLog {
   TThreadFileLog(const TThreadFileLog&) = delete;
   TThreadFileLog& operator=(const TThreadFileLog&) = delete;
 
-  // Queues "[hh:nn:ss] " + logText for fileName, the time taken now; never waits for the disk.
+  // Queues "[hh:nn:ss] " + logText for fileName, the time taken now (logText alone without
+  // timePrefix); never waits for the disk.
   // A droppable line is dropped instead while the queue holds maxQueuedBytes; the next line
   // that goes through is preceded by "n report lines dropped" for each file that lost lines.
   void Log(const QString& fileName, const QString& logText, TLogLine kind = TLogLine::Kept);
@@ -107,8 +110,10 @@ class TThreadFileLog {
  private:
   void QueueDroppedCounts();
   void HandleLogRequest(TLogRequest& data, TSimpleThread& thread);
+  QString Prefix() const;
 
   const qint64 FMaxQueuedBytes;
+  const bool FTimePrefix;
   const TWriteFailedEvent FOnWriteFailed;
   std::unique_ptr<TLogFiles> FFiles;
   TLineWriter FWriteLine;

@@ -1,5 +1,5 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
-// emulated wheel base and shifter plugged in, and of the Preferences and Device access dialogs:
+// emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows:
 // brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/fDeviceAccess.h"
+#include "app/fGuide.h"
 #include "app/fMain.h"
 #include "emulator/Emulator.h"
 #include "wheelbase/fSettings.h"
@@ -85,7 +86,12 @@ int main(int argc, char* argv[]) {
       deviceAccess->show();
       QTimer::singleShot(300, &form, [&, deviceAccess] {
         save(*deviceAccess, QStringLiteral("device_access"));
-        app.exit(failures);
+        deviceAccess->hide();
+        form.findChild<QAction*>(QStringLiteral("H2"))->trigger();
+        QTimer::singleShot(300, &form, [&] {
+          save(*form.findChild<TFormGuide*>(), QStringLiteral("guide"));
+          app.exit(failures);
+        });
       });
     });
   });

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "app/fGuide.h"
 
 using namespace brevak;
 using brevak::testkit::TWindowFixture;
@@ -94,9 +96,32 @@ class FrameTest : public QObject {
     QCOMPARE(f.Control<QAction>("H2")->shortcut(), QKeySequence(Qt::Key_F1));
     f.Control<QAction>("H2")->trigger();
     f.Control<QAction>("N1")->trigger();
-    QCOMPARE(f.messages.size(), size_t(2));
-    QCOMPARE(f.messages[0].text, QStringLiteral("Not implemented"));
-    QVERIFY(f.messages[1].text.startsWith(QStringLiteral("Brevak Wheel Configuration v1.0\r\n")));
+    // Help shows the user guide in a window of its own; About is a message.
+    QCOMPARE(f.messages.size(), size_t(1));
+    QVERIFY(f.messages[0].text.startsWith(QStringLiteral("Brevak Wheel Configuration v1.0\r\n")));
+    QVERIFY(f.form->findChild<TFormGuide*>()->isVisible());
+  }
+
+  void guideIsOneWindowShowingEveryPictureItNames() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.Control<QAction>("H2")->trigger();
+    f.Control<QAction>("H2")->trigger();
+    QCOMPARE(f.form->findChildren<TFormGuide*>().size(), 1);
+    TGuideBrowser* browser = f.form->findChild<TFormGuide*>()->Browser();
+    const QTextDocument* page = browser->document();
+    QCOMPARE(page->firstBlock().text(), QStringLiteral("Brevak Configuration: user guide"));
+    QCOMPARE(page->firstBlock().blockFormat().headingLevel(), 1);
+    QStringList pictures;
+    for (QTextBlock block = page->firstBlock(); block.isValid(); block = block.next())
+      for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+        if (fragment.fragment().charFormat().isImageFormat())
+          pictures << fragment.fragment().charFormat().toImageFormat().name();
+    QVERIFY(pictures.size() >= 5);
+    for (const QString& picture : pictures) {
+      const QImage image = browser->loadResource(QTextDocument::ImageResource, QUrl(picture)).value<QImage>();
+      QVERIFY2(!image.isNull(), qPrintable(picture));
+      QVERIFY2(image.width() <= TGuideBrowser::MaxPictureWidth, qPrintable(picture));
+    }
   }
 
   void switchesReadAtStart() {

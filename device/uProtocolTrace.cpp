@@ -1,0 +1,182 @@
+#include "device/uProtocolTrace.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace brevak {
+
+namespace {
+
+const QString TitleStart = QStringLiteral("# Brevak Configuration protocol trace, format ");
+
+constexpr std::array<std::pair<TTraceDirection, std::string_view>, 3> DirectionNames = {{
+    {TTraceDirection::In, "in"},
+    {TTraceDirection::Out, "out"},
+    {TTraceDirection::OutFailed, "out-failed"},
+}};
+
+std::string_view DirectionName(TTraceDirection direction) {
+  for (const auto& [known, name] : DirectionNames)
+    if (known == direction) return name;
+  return "?";
+}
+
+// Built as Latin-1 bytes: a reader thread formats every report, so this stays cheap.
+QString ReportLine(int64_t timeUs, const TTraceDevice& device, TTraceDirection direction,
+                   std::span<const uint8_t> report) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  QByteArray line;
+  line.reserve(48 + 3 * qsizetype(report.size()));
+  line.append(QByteArray::number(qlonglong(timeUs)));
+  line.append(' ');
+  const std::string_view name = DirectionName(direction);
+  line.append(name.data(), qsizetype(name.size()));
+  line.append(' ');
+  const auto appendId = [&](uint16_t id) {
+    for (int shift = 12; shift >= 0; shift -= 4) line.append(Hex[(id >> shift) & 0xF]);
+  };
+  appendId(device.vendorId);
+  line.append(':');
+  appendId(device.productId);
+  line.append(' ');
+  line.append(QByteArray::number(device.interfaceNumber));
+  for (uint8_t byte : report) {
+    line.append(' ');
+    line.append(Hex[byte >> 4]);
+    line.append(Hex[byte & 0xF]);
+  }
+  return QString::fromLatin1(line);
+}
+
+template <class T>
+bool ParseNumber(QByteArrayView text, T& value, int base = 10) {
+  if (text.isEmpty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  return error == std::errc() && stop == end;
+}
+
+bool ParseHexByte(QByteArrayView text, uint8_t& value) { return text.size() == 2 && ParseNumber(text, value, 16); }
+
+// One report line into `record`; an empty result, or what is wrong with it.
+QString ParseReportLine(const QByteArray& line, TTraceRecord& record) {
+  const QList<QByteArray> fields = line.split(' ');
+  if (fields.size() < 5) return QStringLiteral("a report line needs time, direction, device, interface and bytes");
+  if (!ParseNumber(fields[0], record.timeUs) || record.timeUs < 0) return QStringLiteral("time is not a number of microseconds");
+  bool known = false;
+  const std::string_view directionField(fields[1].constData(), std::size_t(fields[1].size()));
+  for (const auto& [direction, name] : DirectionNames) {
+    if (directionField == name) {
+      record.direction = direction;
+      known = true;
+    }
+  }
+  if (!known) return QStringLiteral("direction is not in, out or out-failed");
+  const QList<QByteArray> ids = fields[2].split(':');
+  if (ids.size() != 2 || ids[0].size() != 4 || ids[1].size() != 4 ||
+      !ParseNumber(ids[0], record.device.vendorId, 16) || !ParseNumber(ids[1], record.device.productId, 16))
+    return QStringLiteral("device is not vendor:product in hexadecimal");
+  if (!ParseNumber(fields[3], record.device.interfaceNumber) || record.device.interfaceNumber < -1)
+    return QStringLiteral("interface is not a number");
+  record.bytes.resize(std::size_t(fields.size() - 4));
+  for (qsizetype i = 4; i < fields.size(); ++i)
+    if (!ParseHexByte(fields[i], record.bytes[std::size_t(i - 4)]))
+      return QStringLiteral("byte %1 is not two hexadecimal digits").arg(i - 4);
+  return {};
+}
+
+}  // namespace
+
+TProtocolTrace::TProtocolTrace(TThreadFileLogOptions::TWriteFailedEvent onWriteFailed)
+    : FOnWriteFailed(std::move(onWriteFailed)) {}
+
+TProtocolTrace::~TProtocolTrace() { Stop(); }
+
+void TProtocolTrace::Start(const QString& fileName, const QString& program) {
+  Stop();
+  if (!FLog) {
+    TThreadFileLogOptions options;
+    options.timePrefix = false;
+    options.onWriteFailed = FOnWriteFailed;
+    FLog = std::make_unique<TThreadFileLog>(std::move(options));
+  }
+  std::lock_guard lock(FLock);
+  FFileName = fileName;
+  FCount = 0;
+  FStart = std::chrono::steady_clock::now();
+  const QString started = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  for (const QString& line :
+       {TitleStart + QString::number(ProtocolTraceFormat), QStringLiteral("# program: ") + program,
+        QStringLiteral("# started: ") + started + QStringLiteral("; times are microseconds on a steady clock since then"),
+        QStringLiteral("# lines: <microseconds> <in|out|out-failed> <vendor:product> <interface> "
+                       "<report bytes, report id first>"),
+        QStringLiteral("# no report is ever left out: lines wait in memory while the disk falls behind")})
+    FLog->Log(FFileName, line);
+  FOn = true;
+}
+
+uint64_t TProtocolTrace::Stop() {
+  if (!FOn) return 0;
+  std::lock_guard lock(FLock);
+  FOn = false;
+  FLog->Log(FFileName, QStringLiteral("# stopped: %1 reports").arg(FCount));
+  return FCount;
+}
+
+void TProtocolTrace::Record(const TTraceDevice& device, TTraceDirection direction, std::span<const uint8_t> report) {
+  if (!FOn) return;
+  std::lock_guard lock(FLock);
+  if (!FOn) return;
+  const auto timeUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - FStart);
+  FLog->Log(FFileName, ReportLine(timeUs.count(), device, direction, report));
+  ++FCount;
+}
+
+TTraceContent ParseProtocolTrace(const QByteArray& text) {
+  TTraceContent content;
+  QList<QByteArray> lines = text.split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // after the last line break
+  const QString title = lines.isEmpty() ? QString() : QString::fromLatin1(lines.front()).trimmed();
+  static const QRegularExpression titlePattern(QRegularExpression::escape(TitleStart) + QStringLiteral(R"((\d{1,9})$)"));
+  const QRegularExpressionMatch match = titlePattern.match(title);
+  if (!match.hasMatch()) {
+    content.errors << QStringLiteral("Not a protocol trace: the first line is not \"%1<number>\"").arg(TitleStart);
+    return content;
+  }
+  if (const int format = match.captured(1).toInt(); format > ProtocolTraceFormat) {
+    content.errors << QStringLiteral("The trace is in format %1, written by a newer program; this one reads format %2")
+                          .arg(format)
+                          .arg(ProtocolTraceFormat);
+    return content;
+  }
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    QByteArray line = lines[i];
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    TTraceRecord record;
+    if (const QString error = ParseReportLine(line, record); !error.isEmpty()) {
+      content.errors << QStringLiteral("line %1: ").arg(i + 1) + error;
+      continue;
+    }
+    content.records.push_back(std::move(record));
+  }
+  return content;
+}
+
+TTraceContent ReadProtocolTrace(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    TTraceContent content;
+    content.errors << QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+    return content;
+  }
+  return ParseProtocolTrace(file.readAll());
+}
+
+}  // namespace brevak
