@@ -183,6 +183,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     timer->start();
 
   FFormSettings = std::make_unique<TFormSettings>(*this);
+  FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
+      [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
     RunGuarded([&] { handled = SystemMessage(message); });
@@ -192,6 +194,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   FSystemEvents.reset();
+  FFileWork.reset();  // a file still being written is finished; its result goes nowhere
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
   FLogViewFlush.stop();
@@ -214,6 +217,9 @@ void TMainForm::ConnectHandlers() {
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
   connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
+  connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
+  connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
+  connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 
@@ -350,10 +356,11 @@ void TMainForm::PageControlChange(int index) {
 }
 
 void TMainForm::TabBaseShow() {
-  if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
+  if (!FProfileLoading.IsSet(ProfileLoadingKey) && !FBaseImported) LoadProfileConfig();
 }
 
 void TMainForm::TabHardwareShow() {
+  if (FHardwareImported) return;
   RequestJoystickConfig();
   RequestMotorConfig();
 }

@@ -17,6 +17,8 @@
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
 //   device/fMain_DeviceAccess.cpp the device access message and the Device access window
+//   wheelbase/fMain_ProfileFiles.cpp profile files: export, import and its difference table
+//   app/fMain_Diagnostics.cpp  the diagnostics report
 
 #include <array>
 #include <cstdint>
@@ -61,6 +63,9 @@ class TMarlConfig;
 class TThreadFileLog;
 struct TThreadFileLogOptions;
 class TFormSettings;
+template <typename T>
+class TThreadPool;
+struct TFileContent;
 struct TJoystickReport;
 struct TWheelBaseConfig;
 struct TUserEffectConfig;
@@ -141,6 +146,8 @@ class TMainForm : public QMainWindow {
   void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
   void HIDCtlReportsDropped(quint64 count);  // the window fell behind a streaming device
   void DevMonTimer();
+  // The Base tab's filter track bars end at half the force-feedback frequency `ffbFreq` (Hz).
+  void LimitFilterCutOffs(uint16_t ffbFreq);
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
@@ -193,6 +200,14 @@ class TMainForm : public QMainWindow {
   // Says so when a wheel base or shifter is plugged in that this user may not open for reading
   // and writing; called for every device that arrives.
   void ReportDeviceAccess(THidDevice* hidDev);
+
+  // --- profile files and diagnostics ---
+  void ExportProfile1Click();    // File > Export profile…
+  void ImportProfile1Click();    // File > Import profile…
+  void SaveDiagnostics1Click();  // Help > Save diagnostics…
+  // What the controls hold, as a profile file holds it. A field whose control holds no number
+  // is left out and named in `unreadable`.
+  QByteArray CurrentProfile(QStringList& unreadable);
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -281,6 +296,10 @@ class TMainForm : public QMainWindow {
   void ApplyStoredTheme();                      // the theme step of FormShow
   // Skin, check marks, the setting when the user chose it, background picture, wheel picture.
   void ApplyTheme(TTheme theme, bool chosen);
+  // Runs `work` on the file worker, then what it returns on the main thread: files are read and
+  // written off the main thread, one after the other.
+  void RunFileWork(std::function<std::function<void()>()> work);
+  void ImportProfile(const QString& fileName, const TFileContent& content);
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -322,12 +341,17 @@ class TMainForm : public QMainWindow {
   uint8_t FReportedInversionMode = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
+  // A profile file filled the tab's controls: showing the tab doesn't read them from the wheel
+  // base again until they have been applied.
+  bool FBaseImported = false;
+  bool FHardwareImported = false;
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
   std::unique_ptr<TSystemEventSources> FSystemEvents;
+  std::unique_ptr<TThreadPool<std::function<void()>>> FFileWork;
 
   // Timers.
   QTimer DevMon;

@@ -1,5 +1,7 @@
 #include "wheelbase/fSettings.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 
 #include "app/fMain.h"
@@ -30,6 +32,7 @@ void TFormSettings::showEvent(QShowEvent* event) {
 }
 
 void TFormSettings::FormShow() {
+  if (std::exchange(FKeepShownConfig, false)) return;
   FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, GeneralConfigRequestId,
                  QStringLiteral("LoadGeneralConfig"));
 }
