@@ -46,7 +46,8 @@ void TMainForm::SaveDiagnostics1Click() {
   TDiagnostics d;
   d.written = QDateTime::currentDateTimeUtc();
   d.programVersion = GetFileVersion();
-  d.qtVersion = QStringLiteral("%1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+  d.qtVersion =
+      QStringLiteral("%1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
   d.hidLibrary = FHIDCtl->LibraryVersion();
   d.operatingSystem = QStringLiteral("%1; %2 %3; %4")
                           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
@@ -73,7 +74,8 @@ void TMainForm::SaveDiagnostics1Click() {
       if (error.isEmpty())
         SetAppStatus(QStringLiteral("Diagnostics saved to ") + fileName);
       else
-        ShowMessage(this, TMessageKind::Error, windowTitle(), QStringLiteral("The diagnostics were not saved. ") + error);
+        ShowMessage(this, TMessageKind::Error, windowTitle(),
+                    QStringLiteral("The diagnostics were not saved. ") + error);
     };
   });
 }

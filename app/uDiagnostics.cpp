@@ -1,8 +1,7 @@
 #include "app/uDiagnostics.h"
 
-#include <algorithm>
-
 #include <QTextStream>
+#include <algorithm>
 
 #include "wheelbase/uPacket.h"
 
@@ -27,13 +26,13 @@ void Block(QTextStream& out, const QString& text) {
 }
 
 void Interfaces(QTextStream& out, const TDiagnostics& d) {
-  out << "Wheel base firmware: " << d.wheelBaseFirmware << '\n'
-      << "Shifter firmware: " << d.shifterFirmware << '\n';
+  out << "Wheel base firmware, as the status bar shows it: " << d.wheelBaseFirmware << '\n'
+      << "Shifter firmware, as the Shifter tab shows it: " << d.shifterFirmware << '\n';
   if (d.interfaces.empty()) out << "No wheel base or shifter found.\n";
   for (const TDiagnosticsInterface& i : d.interfaces) {
     out << DeviceName(i.info.productId) << " " << Hex4(i.info.vendorId) << ':' << Hex4(i.info.productId)
-        << ", interface " << i.info.interfaceNumber << ", \"" << i.info.productName << "\", " << QString::fromStdString(i.info.path)
-        << "\n  output report " << i.info.outputReportByteLength << " bytes";
+        << ", interface " << i.info.interfaceNumber << ", \"" << i.info.productName << "\", "
+        << QString::fromStdString(i.info.path) << "\n  output report " << i.info.outputReportByteLength << " bytes";
     if (!i.info.outputReportByteLengthNote.isEmpty()) out << " (" << i.info.outputReportByteLengthNote << ")";
     out << ", " << (i.info.readWriteAccess ? "read and write" : "no read and write access") << ", "
         << (i.inUse ? "in use" : "not in use") << '\n';
@@ -44,12 +43,13 @@ void Interfaces(QTextStream& out, const TDiagnostics& d) {
   for (const THidrawNode& node : *d.hidrawNodes) {
     out << "  " << node.node << ' ' << DeviceName(node.productId) << ' ';
     if (node.exists)
-      out << node.owner << ':' << node.group << ' ' << QStringLiteral("%1").arg(node.mode, 4, 8, QLatin1Char('0')) << ' '
-          << (node.readWrite ? "read and write" : "no read and write access") << '\n';
+      out << node.owner << ':' << node.group << ' ' << QStringLiteral("%1").arg(node.mode, 4, 8, QLatin1Char('0'))
+          << ' ' << (node.readWrite ? "read and write" : "no read and write access") << '\n';
     else
       out << "missing under /dev\n";
   }
-  out << "Udev rule: " << (d.installedUdevRule.isEmpty() ? QStringLiteral("not installed") : d.installedUdevRule) << '\n';
+  out << "Udev rule: " << (d.installedUdevRule.isEmpty() ? QStringLiteral("not installed") : d.installedUdevRule)
+      << '\n';
 }
 
 }  // namespace

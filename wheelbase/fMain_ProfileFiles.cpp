@@ -2,11 +2,10 @@
 // Preferences hold. The file's text, its checks and the difference table's rows come from
 // uProfileFile; the fields and their controls from the records' field tables.
 
-#include <optional>
-
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <optional>
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
@@ -55,7 +54,8 @@ bool IsFilterCutOff(const TProfileField& field) {
 }
 
 // The force-feedback frequency a file sets, if it sets a valid one.
-std::optional<uint16_t> FileFfbFrequency(const QByteArray& text, const TProfileLayout& layout, const TProfileValues& current) {
+std::optional<uint16_t> FileFfbFrequency(const QByteArray& text, const TProfileLayout& layout,
+                                         const TProfileValues& current) {
   for (const TProfileField& field : layout) {
     if (field.section != ProfileSection::Motor || field.name != QLatin1String("ffbFreq")) continue;
     const TProfileReading reading = ReadProfile(text, {field}, current);
@@ -83,14 +83,16 @@ QByteArray TMainForm::CurrentProfile(QStringList& unreadable) {
 void TMainForm::RunFileWork(std::function<std::function<void()>()> work) {
   FFileWork->Add([this, work = std::move(work)] {
     std::function<void()> done = work();
-    QMetaObject::invokeMethod(this, [this, done = std::move(done)] { RunGuarded(done); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, done = std::move(done)] { RunGuarded(done); }, Qt::QueuedConnection);
   });
 }
 
 void TMainForm::ExportProfile1Click() {
   const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                 .filePath(QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1));
-  const QString fileName = AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export profile"), suggested, ProfileFilter);
+  const QString fileName =
+      AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export profile"), suggested, ProfileFilter);
   if (fileName.isEmpty()) return;
   // As with Apply, a control holding no number stops the export with nothing written.
   QStringList unreadable;
@@ -123,7 +125,8 @@ void TMainForm::ImportProfile1Click() {
 }
 
 void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content) {
-  const QString refused = QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
+  const QString refused =
+      QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
   if (!content.error.isEmpty()) {
     ShowMessage(this, TMessageKind::Error, windowTitle(), refused + content.error);
     return;
@@ -167,7 +170,8 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     else
       FHardwareImported = true;
   }
-  SetAppStatus(QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));
+  SetAppStatus(
+      QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));
 }
 
 }  // namespace brevak

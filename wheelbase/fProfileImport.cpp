@@ -1,7 +1,6 @@
 #include "wheelbase/fProfileImport.h"
 
-#include <algorithm>
-
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brevak {
 
@@ -17,7 +17,8 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
     : QDialog(parent) {
   setObjectName(QStringLiteral("FormProfileImport"));
   setWindowTitle(QStringLiteral("Import profile"));
-  const auto changed = std::count_if(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; });
+  const auto changed =
+      std::count_if(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; });
 
   auto* summary = new QLabel(
       QStringLiteral("\"%1\" changes %2 of the %3 fields it sets. Importing fills the controls; nothing is sent "
@@ -30,11 +31,15 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
 
   auto* grid = new QTableWidget(int(rows.size()), 3);
   grid->setObjectName(QStringLiteral("gridChanges"));
-  grid->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
+  grid->setHorizontalHeaderLabels(
+      {QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->hide();
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   QFont bold = grid->font();
   bold.setBold(true);
   // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
@@ -53,10 +58,18 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
       grid->setItem(r, c, item);
     }
   }
-  grid->resizeColumnsToContents();
+
+  // The changes alone at first, so that none is missed below the fold; the whole file on demand.
+  auto* changedOnly = new QCheckBox(QStringLiteral("Only the fields that change"));
+  changedOnly->setObjectName(QStringLiteral("chkChangedOnly"));
+  connect(changedOnly, &QCheckBox::toggled, grid, [grid, rows](bool only) {
+    for (int r = 0; r < int(rows.size()); ++r) grid->setRowHidden(r, only && !rows[size_t(r)].changed);
+  });
+  changedOnly->setChecked(changed > 0);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary);
+  layout->addWidget(changedOnly);
   layout->addWidget(grid);
   if (!notes.isEmpty()) {
     auto* noteLabel = new QLabel(notes.join(QLatin1Char('\n')));

@@ -3,10 +3,9 @@
 // sets with the value the window holds now and the file's, the rows that change standing out.
 // Accepting lets the window fill its controls; nothing goes to the wheel base from here.
 
-#include <vector>
-
 #include <QDialog>
 #include <QStringList>
+#include <vector>
 
 #include "wheelbase/uProfileFile.h"
 

@@ -1,15 +1,14 @@
 #include "wheelbase/uProfileFile.h"
 
-#include <algorithm>
-#include <cmath>
-#include <set>
-
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace brevak {
 
@@ -30,26 +29,35 @@ QString NumberText(double value) { return QString::number(value, 'g', QLocale::F
 
 QString JsonTypeName(const QJsonValue& value) {
   switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("true or false");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("text");
-    case QJsonValue::Array: return QStringLiteral("a list");
-    case QJsonValue::Object: return QStringLiteral("a group of fields");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+      return QStringLiteral("null");
+    case QJsonValue::Bool:
+      return QStringLiteral("true or false");
+    case QJsonValue::Double:
+      return QStringLiteral("a number");
+    case QJsonValue::String:
+      return QStringLiteral("text");
+    case QJsonValue::Array:
+      return QStringLiteral("a list");
+    case QJsonValue::Object:
+      return QStringLiteral("a group of fields");
+    case QJsonValue::Undefined:
+      break;
   }
   return QStringLiteral("nothing");
 }
 
 QJsonValue ToJson(const TFieldDomain& domain, double value) {
   switch (domain.kind) {
-    case TFieldDomain::TKind::Flag: return value != 0;
+    case TFieldDomain::TKind::Flag:
+      return value != 0;
     case TFieldDomain::TKind::WholeNumber:
     case TFieldDomain::TKind::Code:
       // Whole numbers as such, also beyond what a double's text would show without an exponent.
       if (std::trunc(value) == value && std::abs(value) < 0x1p53) return static_cast<qint64>(value);
       return value;
-    case TFieldDomain::TKind::Number: break;
+    case TFieldDomain::TKind::Number:
+      break;
   }
   return value;
 }
@@ -93,7 +101,8 @@ std::optional<double> FromJson(const TProfileField& field, const QJsonValue& jso
         return std::nullopt;
       }
       return value;
-    case TFieldDomain::TKind::Flag: break;
+    case TFieldDomain::TKind::Flag:
+      break;
   }
   return std::nullopt;
 }
@@ -156,8 +165,9 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
     const QString writer = reading.header.programVersion.isEmpty()
                                ? QStringLiteral("a newer version of the program")
                                : QStringLiteral("version %1 of the program").arg(reading.header.programVersion);
-    reading.errors << QStringLiteral("The profile has format version %1, written by %2; this version reads "
-                                     "format %3 and older. Import it with a newer version of the program.")
+    reading.errors << QStringLiteral(
+                          "The profile has format version %1, written by %2; this version reads "
+                          "format %3 and older. Import it with a newer version of the program.")
                           .arg(reading.header.formatVersion)
                           .arg(writer)
                           .arg(ProfileFormatVersion);
@@ -188,7 +198,8 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
 
   for (const TProfileField& field : layout) {
     const QJsonValue section = root.value(field.section);
-    const QJsonValue json = section.isObject() ? section.toObject().value(field.name) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue json =
+        section.isObject() ? section.toObject().value(field.name) : QJsonValue(QJsonValue::Undefined);
     if (json.isUndefined()) {
       if (section.isObject() || section.isUndefined()) reading.missingFields << field.Key();
       continue;

@@ -5,14 +5,13 @@
 // and says what it would change. It knows no widget: the window hands in the fields with their
 // domains and values, and shows what comes back.
 
-#include <map>
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "wheelbase/uFieldTable.h"
 
@@ -57,8 +56,8 @@ struct TProfileReading {
 TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout, const TProfileValues& current);
 
 struct TProfileDifference {
-  QString field;  // key
-  QString current;   // as shown in the table; "not a number" when the control holds none
+  QString field;    // key
+  QString current;  // as shown in the table; "not a number" when the control holds none
   QString fromFile;
   bool changed = false;
 };

@@ -73,16 +73,16 @@ TEST(DiagnosticsReportTest, SaysWhatItHoldsThenHoldsItInThatOrder) {
   QStringList titles;
   const QRegularExpression heading(QStringLiteral("^== (.*) ==$"), QRegularExpression::MultilineOption);
   for (auto match = heading.globalMatch(report); match.hasNext();) titles << match.next().captured(1);
-  EXPECT_EQ(titles, QStringList({"Versions", "Operating system", "Devices", "Settings file", "Current profile",
-                                 "Log"}));
+  EXPECT_EQ(titles,
+            QStringList({"Versions", "Operating system", "Devices", "Settings file", "Current profile", "Log"}));
 
   EXPECT_EQ(SectionText(report, "Versions"),
             "Program: Brevak Configuration 1.0.0.0\nQt: 6.4.2 (built with 6.4.2)\n"
             "HID library: hidapi 0.13.1 (built with 0.13.1)\n");
   EXPECT_EQ(SectionText(report, "Operating system"), "Debian GNU/Linux 12 (bookworm); linux 6.1.0; x86_64\n");
   EXPECT_EQ(SectionText(report, "Devices"),
-            "Wheel base firmware: 1.2.3.4\n"
-            "Shifter firmware: 0.0.0.0\n"
+            "Wheel base firmware, as the status bar shows it: 1.2.3.4\n"
+            "Shifter firmware, as the Shifter tab shows it: 0.0.0.0\n"
             "wheel base 6699:6000, interface 0, \"Wheel Base\", /dev/hidraw3\n"
             "  output report 64 bytes, read and write, in use\n"
             "shifter 6699:7000, interface 0, \"Shifter\", /dev/hidraw5\n"
@@ -109,7 +109,8 @@ TEST(DiagnosticsReportTest, SaysWhatItCouldNotFind) {
   const QString report = DiagnosticsReport(d);
 
   EXPECT_EQ(SectionText(report, "Devices"),
-            "Wheel base firmware: 1.2.3.4\nShifter firmware: 0.0.0.0\nNo wheel base or shifter found.\n");
+            "Wheel base firmware, as the status bar shows it: 1.2.3.4\n"
+            "Shifter firmware, as the Shifter tab shows it: 0.0.0.0\nNo wheel base or shifter found.\n");
   EXPECT_EQ(SectionText(report, "Settings file"),
             "Path: /opt/brevak/brevak-config.ini\n"
             "Could not read \"/opt/brevak/brevak-config.ini\": No such file or directory\n");

@@ -4,15 +4,13 @@
 // a partial file nor a damaged old one.
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <limits>
-
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <limits>
 
 #include "wheelbase/uProfileFile.h"
 
@@ -32,11 +30,9 @@ const TProfileLayout Layout = {
 };
 
 const TProfileValues Values = {
-    {"wheelBase.steeringAngle", 900},
-    {"wheelBase.reverseForce", 1},
+    {"wheelBase.steeringAngle", 900}, {"wheelBase.reverseForce", 1},
     {"motor.Kp", double(33.8068f)},  // shows as 33.81, kept as the wheel base sent it
-    {"motor.PPR", 4294967295.0},
-    {"motor.xAxisMin", -2147483648.0},
+    {"motor.PPR", 4294967295.0},      {"motor.xAxisMin", -2147483648.0},
     {"motor.ffbFreq", 1500},
 };
 
@@ -91,7 +87,8 @@ std::vector<TBadFile> BadFiles() {
       {"NewerVersion", replaced("\"formatVersion\": 1", "\"formatVersion\": 2"),
        "The profile has format version 2, written by version 1.0.0.0 of the program; this version reads format 1 and "
        "older."},
-      {"SectionNotAGroup", R"({"formatVersion": 1, "motor": [1500]})", "motor: a group of fields was expected, not a list."},
+      {"SectionNotAGroup", R"({"formatVersion": 1, "motor": [1500]})",
+       "motor: a group of fields was expected, not a list."},
       {"FlagAsNumber", replaced("\"reverseForce\": true", "\"reverseForce\": 1"),
        "wheelBase.reverseForce: true or false was expected, not a number."},
       {"NumberAsText", replaced("\"steeringAngle\": 900", "\"steeringAngle\": \"900\""),
@@ -105,7 +102,8 @@ std::vector<TBadFile> BadFiles() {
       {"Fraction", replaced("\"PPR\": 4294967295", "\"PPR\": 2.5"), "motor.PPR: 2.5 is not a whole number."},
       {"BeyondAWholeNumber", replaced("\"PPR\": 4294967295", "\"PPR\": 4294967296"),
        "motor.PPR: 4294967296 is outside the range 0 to 4294967295."},
-      {"CodeNotListed", replaced("\"ffbFreq\": 1500", "\"ffbFreq\": 1501"), "motor.ffbFreq: 1501 is none of 1000, 1500, 2000."},
+      {"CodeNotListed", replaced("\"ffbFreq\": 1500", "\"ffbFreq\": 1501"),
+       "motor.ffbFreq: 1501 is none of 1000, 1500, 2000."},
       {"NoFieldAtAll", R"({"formatVersion": 1, "wheel": {"angle": 900}})", "The file holds no field of a profile."},
   };
 }
@@ -132,7 +130,8 @@ TEST(ProfileFileTest, EveryBadValueIsNamed) {
 
 TEST(ProfileFileTest, UnknownFieldsAreReportedAndIgnoredMissingOnesReported) {
   QByteArray text = File();
-  text.replace("\"PPR\": 4294967295,", "\"encoderMagic\": 3,").replace("\"formatVersion\"", "\"pedals\": {\"gain\": 1}, \"formatVersion\"");
+  text.replace("\"PPR\": 4294967295,", "\"encoderMagic\": 3,")
+      .replace("\"formatVersion\"", "\"pedals\": {\"gain\": 1}, \"formatVersion\"");
   const TProfileReading reading = ReadProfile(text, Layout, {});
   ASSERT_TRUE(reading.Accepted()) << reading.errors.join('\n').toStdString();
   EXPECT_EQ(reading.unknownFields, QStringList({"motor.encoderMagic", "pedals"}));
@@ -223,7 +222,8 @@ TEST_P(SaveFailureTest, LeavesNoPartialFileAndTheOldOneAsItWas) {
   }
 
   EXPECT_TRUE(error.startsWith("Could not write \"")) << error.toStdString();
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"profile.json"}));
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({"profile.json"}));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old profile");
 }
@@ -233,9 +233,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest,
                                            TWriteFailure::DiskFull),
                          [](const auto& info) {
                            switch (info.param) {
-                             case TWriteFailure::MissingFolder: return std::string("MissingFolder");
-                             case TWriteFailure::ReadOnlyFolder: return std::string("ReadOnlyFolder");
-                             case TWriteFailure::DiskFull: break;
+                             case TWriteFailure::MissingFolder:
+                               return std::string("MissingFolder");
+                             case TWriteFailure::ReadOnlyFolder:
+                               return std::string("ReadOnlyFolder");
+                             case TWriteFailure::DiskFull:
+                               break;
                            }
                            return std::string("DiskFull");
                          });

@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/controls/TDecimalSpinEdit.h"
 #include "app/fMain.h"
 #include "app/uDialogs.h"
-#include "app/controls/TDecimalSpinEdit.h"
 #include "emulator/Emulator.h"
 #include "wheelbase/fProfileImport.h"
 
@@ -41,7 +41,8 @@ int main(int argc, char* argv[]) {
   TMainForm form(std::move(options));
   form.show();
   const QString profile = workFolder.filePath(QStringLiteral("profile-1.json"));
-  SetFileNameHandler([&](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return profile; });
+  SetFileNameHandler(
+      [&](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return profile; });
 
   int failures = 1;
   QTimer::singleShot(2500, &form, [&] {

@@ -68,10 +68,13 @@ bool LoadAny(TWindowFixture& f, QRandomGenerator& r, TConfigs& c) {
 
 // The file dialogs answer with `path`.
 void PickFile(const QString& path) {
-  SetFileNameHandler([path](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return path; });
+  SetFileNameHandler(
+      [path](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return path; });
 }
 
-void Trigger(TWindowFixture& f, const char* action) { f.form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
+void Trigger(TWindowFixture& f, const char* action) {
+  f.form->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+}
 
 // Answers the next difference table: `inspect` reads it, then it is accepted or canceled.
 class TAnswerImport {
@@ -194,12 +197,13 @@ class ProfileFilesTest : public QObject {
 
     QCOMPARE(rows, 24 + 16 + 12 + 13 + 3);  // every field of the five records
     const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-    QCOMPARE(changed, QStringList({QStringLiteral("wheelBase.stopForce: %1 -> %2").arg(stop + 1).arg(stop),
-                                   QStringLiteral("wheelBase.reverseForce: %1 -> %2").arg(onOff(!reverse), onOff(reverse)),
-                                   QStringLiteral("motor.pwmFreq: %1 -> %2")
-                                       .arg(IndexToPwmFreq((freq + 1) % pwmFreq->count()))
-                                       .arg(IndexToPwmFreq(freq)),
-                                   QStringLiteral("motor.Kp: 33.80690002441406 -> 33.806800842285156")}));
+    QCOMPARE(changed,
+             QStringList({QStringLiteral("wheelBase.stopForce: %1 -> %2").arg(stop + 1).arg(stop),
+                          QStringLiteral("wheelBase.reverseForce: %1 -> %2").arg(onOff(!reverse), onOff(reverse)),
+                          QStringLiteral("motor.pwmFreq: %1 -> %2")
+                              .arg(IndexToPwmFreq((freq + 1) % pwmFreq->count()))
+                              .arg(IndexToPwmFreq(freq)),
+                          QStringLiteral("motor.Kp: 33.80690002441406 -> 33.806800842285156")}));
     QTRY_COMPARE(f.Status(), QStringLiteral("Profile import canceled"));
     QCOMPARE(ControlsProfile(f), edited);
   }
@@ -240,11 +244,13 @@ class ProfileFilesTest : public QObject {
                                 << "wheelBase.steeringAngle: a number was expected, not text.";
     QTest::newRow("out of range") << QByteArray("\"steeringAngle\": 900") << QByteArray("\"steeringAngle\": 1081")
                                   << "wheelBase.steeringAngle: 1081 is outside the range 180 to 1080.";
-    QTest::newRow("code not listed") << QByteArray("\"pwmFreq\": 16800") << QByteArray("\"pwmFreq\": 16000")
-                                     << "motor.pwmFreq: 16000 is none of 16800, 8400, 5600, 4200, 3360, 2100, 1000, 500, 250.";
-    QTest::newRow("newer format") << QByteArray("\"formatVersion\": 1") << QByteArray("\"formatVersion\": 7")
-                                  << "The profile has format version 7, written by version 1.0.0.0 of the program; "
-                                     "this version reads format 1 and older. Import it with a newer version of the program.";
+    QTest::newRow("code not listed")
+        << QByteArray("\"pwmFreq\": 16800") << QByteArray("\"pwmFreq\": 16000")
+        << "motor.pwmFreq: 16000 is none of 16800, 8400, 5600, 4200, 3360, 2100, 1000, 500, 250.";
+    QTest::newRow("newer format")
+        << QByteArray("\"formatVersion\": 1") << QByteArray("\"formatVersion\": 7")
+        << "The profile has format version 7, written by version 1.0.0.0 of the program; "
+           "this version reads format 1 and older. Import it with a newer version of the program.";
   }
   void badFileIsRefusedAndChangesNothing() {
     QFETCH(QByteArray, from);
@@ -288,7 +294,8 @@ class ProfileFilesTest : public QObject {
     PickFile(path);
     Trigger(f, "ImportProfile1");
     QTRY_COMPARE(f.messages.size(), size_t(1));
-    QVERIFY2(f.messages[0].text.contains(QStringLiteral("Could not read \"%1\": ").arg(path)), qPrintable(f.messages[0].text));
+    QVERIFY2(f.messages[0].text.contains(QStringLiteral("Could not read \"%1\": ").arg(path)),
+             qPrintable(f.messages[0].text));
   }
 
   // A folder the user may not write to (which a privileged user may, so that row may not apply),
@@ -304,7 +311,8 @@ class ProfileFilesTest : public QObject {
     QVERIFY(f.SettleFirstConnection());
     const QString folder = f.FilePath(QStringLiteral("profiles"));
     QVERIFY(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath(readOnly ? QStringLiteral("profile.json") : QStringLiteral("gone/profile.json"));
+    const QString path =
+        QDir(folder).filePath(readOnly ? QStringLiteral("profile.json") : QStringLiteral("gone/profile.json"));
     if (readOnly) {
       QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
       QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
@@ -321,7 +329,8 @@ class ProfileFilesTest : public QObject {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(f.messages[0].kind, TMessageKind::Error);
-    QVERIFY2(f.messages[0].text.startsWith(QStringLiteral("The profile was not exported. Could not write \"%1\": ").arg(path)),
+    QVERIFY2(f.messages[0].text.startsWith(
+                 QStringLiteral("The profile was not exported. Could not write \"%1\": ").arg(path)),
              qPrintable(f.messages[0].text));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
   }
