@@ -31,13 +31,15 @@ const TProfileLayout& Layout() {
 
 bool WithinDomain(const TFieldDomain& domain, double value) {
   switch (domain.kind) {
-    case TKind::Flag: return value == 0 || value == 1;
+    case TKind::Flag:
+      return value == 0 || value == 1;
     case TKind::Code:
       for (const double code : domain.codes)
         if (code == value) return true;
       return false;
     case TKind::WholeNumber:
-    case TKind::Number: break;
+    case TKind::Number:
+      break;
   }
   return value >= domain.minimum && value <= domain.maximum;
 }

@@ -158,6 +158,14 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     SetAppStatus(QStringLiteral("Profile import canceled"));
     return;
   }
+  // A profile load ends by writing the Base tab to the wheel base: imported values would be read
+  // over, or sent without an Apply.
+  if (FProfileLoading.IsSet(ProfileLoadingKey)) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(),
+                refused + QStringLiteral("A profile is being loaded from the wheel base; import the file when it "
+                                         "has finished."));
+    return;
+  }
   if (ffbFreq) LimitFilterCutOffs(*ffbFreq);  // before the filters are shown, which their track bars would cap
   for (const TProfileBinding& b : bindings) {
     const auto value = reading.values.find(Key(b));

@@ -287,6 +287,28 @@ class ProfileFilesTest : public QObject {
     QCOMPARE(f.WheelRequests(), QStringList());
   }
 
+  void importDuringAProfileLoadIsRefused() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    const QString path = f.FilePath(QStringLiteral("profile.json"));
+    f.Control<QSlider>("sMaxAngle")->setValue(540);
+    QVERIFY(Export(f, path));
+    f.Control<QSlider>("sMaxAngle")->setValue(900);
+    f.wheel->DropNextReplies(3);  // the load's replies never come: it stays under way
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QCOMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("1"));
+
+    PickFile(path);
+    TAnswerImport answer(true);
+    Trigger(f, "ImportProfile1");
+    QTRY_COMPARE(f.messages.size(), size_t(1));
+
+    QVERIFY2(f.messages[0].text.endsWith(QStringLiteral("A profile is being loaded from the wheel base; import the "
+                                                        "file when it has finished.")),
+             qPrintable(f.messages[0].text));
+    QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 900);
+  }
+
   void fileThatCantBeReadIsRefused() {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
