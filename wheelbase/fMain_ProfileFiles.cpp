@@ -31,7 +31,7 @@ TProfileLayout Layout(const std::vector<TProfileBinding>& bindings) {
   return layout;
 }
 
-QString Key(const TProfileBinding& b) { return b.section + QLatin1Char('.') + b.field; }
+QString Key(const TProfileBinding& b) { return ProfileKey(b.section, b.field); }
 
 // What the controls hold, in the units they show; a control holding no number is named in
 // `unreadable` instead.

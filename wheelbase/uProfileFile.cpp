@@ -192,7 +192,7 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
       const bool known = std::any_of(layout.begin(), layout.end(), [&](const TProfileField& field) {
         return field.section == member.key() && field.name == fieldMember.key();
       });
-      if (!known) reading.unknownFields << member.key() + QLatin1Char('.') + fieldMember.key();
+      if (!known) reading.unknownFields << ProfileKey(member.key(), fieldMember.key());
     }
   }
 

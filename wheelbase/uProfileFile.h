@@ -21,11 +21,14 @@ namespace brevak {
 // tell, so it is refused rather than read in part.
 inline constexpr int ProfileFormatVersion = 1;
 
+// How a file's field is named in reports and tables: "motor.Kp".
+inline QString ProfileKey(const QString& section, const QString& name) { return section + QLatin1Char('.') + name; }
+
 struct TProfileField {
   QString section;  // "motor"
   QString name;     // "Kp", as the record names it
   TFieldDomain domain;
-  QString Key() const { return section + QLatin1Char('.') + name; }  // "motor.Kp"
+  QString Key() const { return ProfileKey(section, name); }
 };
 using TProfileLayout = std::vector<TProfileField>;
 // Values by TProfileField::Key(), in the units the window shows.
