@@ -206,8 +206,9 @@ class TMainForm : public QMainWindow {
   void ImportProfile1Click();    // File > Import profile…
   void SaveDiagnostics1Click();  // Help > Save diagnostics…
   // What the controls hold, as a profile file holds it. A field whose control holds no number
-  // is left out and named in `unreadable`.
-  QByteArray CurrentProfile(QStringList& unreadable);
+  // is left out and named in `unreadable`; so are the Preferences until they hold the wheel
+  // base's configuration (or a file's), which `leftOut` then says.
+  QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
 
   // --- shifter ---
   void LoadShifterConfig();

@@ -57,7 +57,9 @@ void TMainForm::SaveDiagnostics1Click() {
   d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
   d.shifterFirmware = uiShifter->shifterFWVersion->text();
   d.settingsPath = FMarlConfig->Path();
-  d.profile = CurrentProfile(d.profileNotes);
+  QString leftOut;
+  d.profile = CurrentProfile(d.profileNotes, leftOut);
+  if (!leftOut.isEmpty()) d.profileNotes << leftOut;
   FlushLogView();
   d.log = uiDebug->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 

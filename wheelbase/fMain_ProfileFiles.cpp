@@ -70,8 +70,14 @@ QString ListNote(const QString& what, const QStringList& fields) {
 
 }  // namespace
 
-QByteArray TMainForm::CurrentProfile(QStringList& unreadable) {
-  const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) {
+  std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+  // The Preferences are read from the wheel base when they are first shown; until then they hold
+  // the form's defaults, which are nobody's settings.
+  if (!FFormSettings->HoldsConfig()) {
+    std::erase_if(bindings, [](const TProfileBinding& b) { return b.section == ProfileSection::General; });
+    leftOut = QStringLiteral("the Preferences, not read from the wheel base yet: open them once to include them");
+  }
   const TProfileValues values = Values(bindings, unreadable);
   TProfileHeader header;
   header.programVersion = GetFileVersion();
@@ -96,19 +102,22 @@ void TMainForm::ExportProfile1Click() {
   if (fileName.isEmpty()) return;
   // As with Apply, a control holding no number stops the export with nothing written.
   QStringList unreadable;
-  const QByteArray json = CurrentProfile(unreadable);
+  QString leftOut;
+  const QByteArray json = CurrentProfile(unreadable, leftOut);
   if (!unreadable.isEmpty()) {
     ShowMessage(this, TMessageKind::Error, windowTitle(),
                 QStringLiteral("The profile was not exported.\n\n") + unreadable.join(QLatin1Char('\n')));
     return;
   }
-  RunFileWork([this, fileName, json]() -> std::function<void()> {
+  RunFileWork([this, fileName, json, leftOut]() -> std::function<void()> {
     const QString error = SaveFileAtomically(fileName, json);
-    return [this, fileName, error] {
-      if (error.isEmpty())
+    return [this, fileName, error, leftOut] {
+      if (!error.isEmpty())
+        ShowMessage(this, TMessageKind::Error, windowTitle(), QStringLiteral("The profile was not exported. ") + error);
+      else if (leftOut.isEmpty())
         SetAppStatus(QStringLiteral("Profile exported to ") + fileName);
       else
-        ShowMessage(this, TMessageKind::Error, windowTitle(), QStringLiteral("The profile was not exported. ") + error);
+        SetAppStatus(QStringLiteral("Profile exported to %1, without %2").arg(fileName, leftOut));
     };
   });
 }

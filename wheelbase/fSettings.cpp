@@ -64,6 +64,7 @@ void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
   GeneralFields(*ui).Show(config);
+  FHoldsConfig = true;
 }
 
 }  // namespace brevak

@@ -28,7 +28,12 @@ class TFormSettings : public QDialog {
   void ShowGeneralConfig(const TGeneralConfig& config);
   // The dialog's next showing keeps what its controls hold instead of reading the wheel base's
   // configuration: a profile file filled them.
-  void KeepShownConfigOnce() { FKeepShownConfig = true; }
+  void KeepShownConfigOnce() {
+    FKeepShownConfig = true;
+    FHoldsConfig = true;
+  }
+  // The controls hold the wheel base's configuration or a profile file's, not the form's defaults.
+  bool HoldsConfig() const { return FHoldsConfig; }
   const Ui::TFormSettings& Form() const { return *ui; }
 
  protected:
@@ -40,6 +45,7 @@ class TFormSettings : public QDialog {
   TMainForm& FMainForm;
   std::unique_ptr<Ui::TFormSettings> ui;
   bool FKeepShownConfig = false;
+  bool FHoldsConfig = false;
 };
 
 }  // namespace brevak

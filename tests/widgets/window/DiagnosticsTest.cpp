@@ -53,10 +53,15 @@ class DiagnosticsTest : public QObject {
     const QString settingsFile = QString::fromUtf8(f.ReadFile(QStringLiteral("brevak.ini")));
     QVERIFY(settingsFile.contains(QLatin1String("Active=1")));
     QCOMPARE(settings.mid(settings.indexOf('\n') + 1), settingsFile);
+    // The profile as a file holds it, then what it leaves out: the Preferences were never shown.
+    const QString profileSection = SectionText(report, QStringLiteral("Current profile"));
+    const qsizetype profileEnd = profileSection.lastIndexOf(QLatin1String("\n}\n")) + 3;
     const TProfileReading profile =
-        ReadProfile(SectionText(report, QStringLiteral("Current profile")).toUtf8(),
+        ReadProfile(profileSection.left(profileEnd).toUtf8(),
                     {{"wheelBase", "steeringAngle", {TFieldDomain::TKind::WholeNumber, 180, 1080, {}}}}, {});
     QVERIFY2(profile.Accepted(), qPrintable(profile.errors.join('\n')));
+    QCOMPARE(profileSection.mid(profileEnd), QStringLiteral("Not in the profile: the Preferences, not read from the "
+                                                            "wheel base yet: open them once to include them\n"));
     QVERIFY(SectionText(report, QStringLiteral("Log")).contains(QStringLiteral("] Wheel found and connected.\n")));
     QCOMPARE(f.WheelRequests(), QStringList());
   }

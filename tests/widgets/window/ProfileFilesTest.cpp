@@ -102,7 +102,8 @@ class TAnswerImport {
 // The profile the controls hold, without the moment it was taken.
 QByteArray ControlsProfile(TWindowFixture& f) {
   QStringList unreadable;
-  QString profile = QString::fromUtf8(f.form->CurrentProfile(unreadable));
+  QString leftOut;
+  QString profile = QString::fromUtf8(f.form->CurrentProfile(unreadable, leftOut));
   profile.remove(QRegularExpression(QStringLiteral("\"date\": \"[^\"]*\"")));
   return profile.toUtf8();
 }
@@ -111,7 +112,7 @@ QByteArray ControlsProfile(TWindowFixture& f) {
 bool Export(TWindowFixture& f, const QString& path) {
   PickFile(path);
   Trigger(f, "ExportProfile1");
-  return TWindowFixture::WaitFor([&] { return f.Status() == QStringLiteral("Profile exported to ") + path; });
+  return TWindowFixture::WaitFor([&] { return f.Status().startsWith(QStringLiteral("Profile exported to ") + path); });
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ class ProfileFilesTest : public QObject {
     Trigger(f, "ImportProfile1");
     QTRY_VERIFY(answer.shown);
 
-    QCOMPARE(rows, 24 + 16 + 12 + 13 + 3);  // every field of the five records
+    QCOMPARE(rows, 24 + 16 + 12 + 13);  // every field of the records but the Preferences', not read yet
     const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
     QCOMPARE(changed,
              QStringList({QStringLiteral("wheelBase.stopForce: %1 -> %2").arg(stop + 1).arg(stop),
@@ -206,6 +207,24 @@ class ProfileFilesTest : public QObject {
                           QStringLiteral("motor.Kp: 33.80690002441406 -> 33.806800842285156")}));
     QTRY_COMPARE(f.Status(), QStringLiteral("Profile import canceled"));
     QCOMPARE(ControlsProfile(f), edited);
+  }
+
+  void preferencesAreExportedOnceReadFromTheWheelBase() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    const QString path = f.FilePath(QStringLiteral("profile.json"));
+    QVERIFY(Export(f, path));
+    QCOMPARE(f.Status(), QStringLiteral("Profile exported to %1, without the Preferences, not read from the wheel "
+                                        "base yet: open them once to include them")
+                             .arg(path));
+    QVERIFY(!f.ReadFile(QStringLiteral("profile.json")).contains("\"general\""));
+
+    f.form->FormSettings().show();
+    QTRY_VERIFY(Acknowledged(f, {230}));
+    f.form->FormSettings().hide();
+    QVERIFY(Export(f, path));
+    QCOMPARE(f.Status(), QStringLiteral("Profile exported to ") + path);
+    QVERIFY(f.ReadFile(QStringLiteral("profile.json")).contains("\"general\""));
   }
 
   void unknownAndMissingFieldsAreNamedAndChangeNothing() {
