@@ -189,6 +189,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     timer->start();
 
   FFormSettings = std::make_unique<TFormSettings>(*this);
+  FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
+      [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
     RunGuarded([&] { handled = SystemMessage(message); });
@@ -198,6 +200,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   FSystemEvents.reset();
+  FFileWork.reset();  // a file still being written is finished; its result goes nowhere
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
   FLogViewFlush.stop();
@@ -222,6 +225,9 @@ void TMainForm::ConnectHandlers() {
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
   connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
   connect(ui->ProtocolTrace1, &QAction::triggered, this, guarded(&TMainForm::ProtocolTrace1Click));
+  connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
+  connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
+  connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 
@@ -363,10 +369,11 @@ void TMainForm::PageControlChange(int index) {
 }
 
 void TMainForm::TabBaseShow() {
-  if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
+  if (!FProfileLoading.IsSet(ProfileLoadingKey) && !FBaseImported) LoadProfileConfig();
 }
 
 void TMainForm::TabHardwareShow() {
+  if (FHardwareImported) return;
   RequestJoystickConfig();
   RequestMotorConfig();
 }

@@ -18,6 +18,8 @@
 //   app/fMain_Themes.cpp       the dark and light themes
 //   device/fMain_DeviceAccess.cpp the device access message and the Device access window
 //   device/fMain_Trace.cpp     the protocol trace switch
+//   wheelbase/fMain_ProfileFiles.cpp profile files: export, import and its difference table
+//   app/fMain_Diagnostics.cpp  the diagnostics report
 
 #include <array>
 #include <cstdint>
@@ -63,6 +65,9 @@ class TProtocolTrace;
 class TThreadFileLog;
 struct TThreadFileLogOptions;
 class TFormSettings;
+template <typename T>
+class TThreadPool;
+struct TFileContent;
 struct TJoystickReport;
 struct TWheelBaseConfig;
 struct TUserEffectConfig;
@@ -143,6 +148,8 @@ class TMainForm : public QMainWindow {
   void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
   void HIDCtlReportsDropped(quint64 count);  // the window fell behind a streaming device
   void DevMonTimer();
+  // The Base tab's filter track bars end at half the force-feedback frequency `ffbFreq` (Hz).
+  void LimitFilterCutOffs(uint16_t ffbFreq);
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
@@ -199,6 +206,14 @@ class TMainForm : public QMainWindow {
   // --- protocol trace ---
   void ProtocolTrace1Click();  // Setup > Protocol trace: on, a new trace file; off, the file ends
   const TProtocolTrace& ProtocolTrace() const { return *FProtocolTrace; }
+  // --- profile files and diagnostics ---
+  void ExportProfile1Click();    // File > Export profile…
+  void ImportProfile1Click();    // File > Import profile…
+  void SaveDiagnostics1Click();  // Help > Save diagnostics…
+  // What the controls hold, as a profile file holds it. A field whose control holds no number
+  // is left out and named in `unreadable`; so are the Preferences until they hold the wheel
+  // base's configuration (or a file's), which `leftOut` then says.
+  QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -287,6 +302,10 @@ class TMainForm : public QMainWindow {
   void ApplyStoredTheme();                      // the theme step of FormShow
   // Skin, check marks, the setting when the user chose it, background picture, wheel picture.
   void ApplyTheme(TTheme theme, bool chosen);
+  // Runs `work` on the file worker, then what it returns on the main thread: files are read and
+  // written off the main thread, one after the other.
+  void RunFileWork(std::function<std::function<void()>()> work);
+  void ImportProfile(const QString& fileName, const TFileContent& content);
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -328,6 +347,10 @@ class TMainForm : public QMainWindow {
   uint8_t FReportedInversionMode = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
+  // A profile file filled the tab's controls: showing the tab doesn't read them from the wheel
+  // base again until they have been applied.
+  bool FBaseImported = false;
+  bool FHardwareImported = false;
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;
@@ -335,6 +358,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
   std::unique_ptr<TSystemEventSources> FSystemEvents;
+  std::unique_ptr<TThreadPool<std::function<void()>>> FFileWork;
 
   // Timers.
   QTimer DevMon;

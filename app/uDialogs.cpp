@@ -1,6 +1,7 @@
 #include "app/uDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace brevak {
@@ -24,6 +25,22 @@ void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const
     case TMessageKind::Warning: QMessageBox::warning(parent, title, text); break;
     case TMessageKind::Error: QMessageBox::critical(parent, title, text); break;
   }
+}
+
+namespace {
+TFileNameHandler& FileNameHandler() {
+  static TFileNameHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetFileNameHandler(TFileNameHandler handler) { FileNameHandler() = std::move(handler); }
+
+QString AskFileName(QWidget* parent, TFileDialogKind kind, const QString& title, const QString& suggested,
+                    const QString& filter) {
+  if (FileNameHandler()) return FileNameHandler()(parent, kind, title, suggested, filter);
+  return kind == TFileDialogKind::Save ? QFileDialog::getSaveFileName(parent, title, suggested, filter)
+                                       : QFileDialog::getOpenFileName(parent, title, suggested, filter);
 }
 
 void ShowStandardError(const QString& text) {

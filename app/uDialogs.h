@@ -19,6 +19,19 @@ using TMessageBoxHandler =
 // Replaces the handler; an empty handler restores the real modal boxes.
 void SetMessageBoxHandler(TMessageBoxHandler handler);
 
+enum class TFileDialogKind { Open, Save };
+
+using TFileNameHandler = std::function<QString(QWidget* parent, TFileDialogKind kind, const QString& title,
+                                               const QString& suggested, const QString& filter)>;
+
+// Replaces the file dialogs; an empty handler restores the real ones.
+void SetFileNameHandler(TFileNameHandler handler);
+
+// The file the user picks in a modal file dialog, starting at `suggested` ("Profiles (*.json)" as
+// `filter`); empty when the user cancels. The save dialog asks before replacing a file.
+QString AskFileName(QWidget* parent, TFileDialogKind kind, const QString& title, const QString& suggested,
+                    const QString& filter);
+
 // A modal message box with an OK button.
 void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const QString& text);
 

@@ -61,6 +61,8 @@ class IHidBackend {
     (void)changed;
     return false;
   }
+  // The HID library behind the backend and its version, for a diagnostics report.
+  virtual QString LibraryVersion() const { return QStringLiteral("not known"); }
 };
 
 }  // namespace brevak

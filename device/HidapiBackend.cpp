@@ -243,6 +243,12 @@ bool THidapiBackend::WatchDevices(std::function<void()> changed) {
 
 THidapiBackend::~THidapiBackend() = default;
 
+QString THidapiBackend::LibraryVersion() const {
+  // The library loaded may be newer than the headers the program was built with.
+  return QStringLiteral("hidapi %1 (built with %2)")
+      .arg(QString::fromLatin1(hid_version_str()), QLatin1String(HID_API_VERSION_STR));
+}
+
 THidapiBackend::THidapiBackend(uint16_t vendorId, std::vector<TKnownOutputReport> known)
     : FVendorId(vendorId), FKnown(std::move(known)) {
   static std::once_flag initialised;

@@ -30,6 +30,7 @@ class THidapiBackend final : public IHidBackend {
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override;
   // On Linux a udev monitor on the hidraw subsystem gives notice of every plug and unplug.
   bool WatchDevices(std::function<void()> changed) override;
+  QString LibraryVersion() const override;  // "hidapi 0.13.1 (built with 0.13.1)"
   ~THidapiBackend() override;
 
   // The output report size of a listed interface of our vendor: the descriptor's, or else the

@@ -165,13 +165,8 @@ void TMainForm::HIDCtlReportsDropped(quint64 count) {
 
 void TMainForm::DevMonTimer() {
   if (FSleeping) return;
-  if (ui->PageControl->currentWidget() == ui->TabBase) {
-    // A filter's cut-off can't go beyond half the force-feedback frequency.
-    const int maxCutOff = IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()) >> 1;
-    for (TTrackBar* filter : {uiBase->sOverallFilter, uiBase->sDamperFilter, uiBase->sInertiaFilter,
-                              uiBase->sFrictionFilter})
-      filter->setMaximum(maxCutOff);
-  }
+  if (ui->PageControl->currentWidget() == ui->TabBase)
+    LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
   const bool shifterPresent = FCurrentShifter && FCurrentShifter->IsPluggedIn();
   if (!shifterPresent) {
     FStatusPanels->SetText(ShifterLight, Disconnected);
@@ -190,6 +185,13 @@ void TMainForm::DevMonTimer() {
     FStatusPanels->SetText(WheelBaseLight, Disconnected);
     if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
   }
+}
+
+void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) {
+  // A filter's cut-off can't go beyond half the force-feedback frequency.
+  for (TTrackBar* filter : {uiBase->sOverallFilter, uiBase->sDamperFilter, uiBase->sInertiaFilter,
+                            uiBase->sFrictionFilter})
+    filter->setMaximum(ffbFreq >> 1);
 }
 
 void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data) {

@@ -428,6 +428,18 @@ void THidController::CheckIn(THidDevice*& hidDev) {
 
 int THidController::Count() const { return static_cast<int>(FImpl->FDevices.size()); }
 
+std::vector<THidController::TListedInterface> THidController::Listed() const {
+  std::vector<TListedInterface> listed;
+  for (const auto& device : FImpl->FDevices) {
+    TListedInterface entry{device->FInfo, device->FOpen != nullptr};
+    entry.info.readWriteAccess = device->HasReadWriteAccess();
+    listed.push_back(std::move(entry));
+  }
+  return listed;
+}
+
+QString THidController::LibraryVersion() const { return FImpl->FBackend->LibraryVersion(); }
+
 void THidController::SetDroppableReports(TReportFilter droppable) { FImpl->FDroppable = std::move(droppable); }
 
 std::size_t THidController::PendingReports() const {

@@ -108,6 +108,16 @@ class THidController : public QObject {
 
   int Count() const;
 
+  // The interfaces plugged in now, in list order, as they were listed, the access they were
+  // opened with while checked out, and whether they are.
+  struct TListedInterface {
+    THidDeviceInfo info;
+    bool checkedOut = false;
+  };
+  std::vector<TListedInterface> Listed() const;
+  // The backend's HID library and its version.
+  QString LibraryVersion() const;
+
   // Set before the first device is checked out; empty: no report is droppable.
   void SetDroppableReports(TReportFilter droppable);
   // Reports read but not yet handed to the main thread, and reports dropped since start.

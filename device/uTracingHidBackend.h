@@ -20,6 +20,7 @@ class TTracingHidBackend final : public IHidBackend {
   std::vector<THidDeviceInfo> EnumerateDevices() override;
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override;
   bool WatchDevices(std::function<void()> changed) override;
+  QString LibraryVersion() const override { return FBackend->LibraryVersion(); }
 
  private:
   const std::unique_ptr<IHidBackend> FBackend;

@@ -23,6 +23,7 @@ class EmulatedHidBackend final : public IHidBackend {
   std::vector<THidDeviceInfo> EnumerateDevices() override;
   std::unique_ptr<IHidConnection> Open(const std::string& path, bool readWrite) override;
   bool WatchDevices(std::function<void()> changed) override;
+  QString LibraryVersion() const override { return QStringLiteral("emulated devices, no HID library"); }
 
  private:
   std::shared_ptr<EmulatedHidWatch> FWatch;

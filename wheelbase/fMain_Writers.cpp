@@ -38,6 +38,7 @@ void TMainForm::btnApplyClick() {
   const TUserEffectConfig userEffect = UserEffectFields(*uiBase).Read();
   SendWheelBaseConfig(wheelBase);
   SendUserEffectConfig(userEffect);
+  FBaseImported = false;
 }
 
 void TMainForm::btnHardwareApplyClick() {
@@ -45,6 +46,7 @@ void TMainForm::btnHardwareApplyClick() {
   const TMotorConfig motor = MotorFields(*uiHardware).Read();
   SendJoystickConfig(joystick);
   SendMotorConfig(motor);
+  FHardwareImported = false;
 }
 
 void TMainForm::btnHardwareSaveClick() {

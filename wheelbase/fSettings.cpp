@@ -1,5 +1,7 @@
 #include "wheelbase/fSettings.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 
 #include "app/fMain.h"
@@ -30,6 +32,7 @@ void TFormSettings::showEvent(QShowEvent* event) {
 }
 
 void TFormSettings::FormShow() {
+  if (std::exchange(FKeepShownConfig, false)) return;
   FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, GeneralConfigRequestId,
                  QStringLiteral("LoadGeneralConfig"));
 }
@@ -61,6 +64,7 @@ void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
   GeneralFields(*ui).Show(config);
+  FHoldsConfig = true;
 }
 
 }  // namespace brevak

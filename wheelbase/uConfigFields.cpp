@@ -12,24 +12,46 @@ namespace brevak {
 
 namespace {
 
+// The domains are asked for when a value comes in, so they follow ranges the window changes.
+std::function<TFieldDomain()> PositionDomain(QSlider* trackBar) {
+  return [trackBar] {
+    return TFieldDomain{TFieldDomain::TKind::WholeNumber, double(trackBar->minimum()), double(trackBar->maximum()), {}};
+  };
+}
+
+std::function<TFieldDomain()> EditDomain(TDecimalSpinEdit* edit, TFieldDomain::TKind kind) {
+  return [edit, kind] { return TFieldDomain{kind, edit->minimum(), edit->maximum(), {}}; };
+}
+
+// The codes of a combo box's items, as the writers send them.
+template <class TToCode>
+std::function<TFieldDomain()> ItemCodes(QComboBox* combo, TToCode toCode) {
+  return [combo, toCode] {
+    TFieldDomain domain{TFieldDomain::TKind::Code, 0, 0, {}};
+    for (int index = 0; index < combo->count(); ++index) domain.codes.push_back(double(toCode(index)));
+    return domain;
+  };
+}
+
 // A force, a filter cut-off or the steering angle: the track bar's position as it is, taken as
 // 16 bits. A value beyond the track bar's range is held at its end.
 TFieldBinding Position(QSlider* trackBar) {
   return {[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire)); },
-          [trackBar] { return double(static_cast<uint16_t>(trackBar->value())); }};
+          [trackBar] { return double(static_cast<uint16_t>(trackBar->value())); }, PositionDomain(trackBar)};
 }
 
 // A gain: the track bar shows 0..100, the wire carries the position times 100. A reply's
 // remainder below 100 is dropped (9999 shows as 99).
 TFieldBinding Gain(QSlider* trackBar) {
   return {[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire) / 100); },
-          [trackBar] { return double(static_cast<uint16_t>(trackBar->value() * 100)); }};
+          [trackBar] { return double(static_cast<uint16_t>(trackBar->value() * 100)); }, PositionDomain(trackBar), 100};
 }
 
 // A flag: a check box, or the check box in a group box's caption.
 template <class TBox>
 TFieldBinding Checked(TBox* box) {
-  return {[box](double wire) { box->setChecked(wire != 0); }, [box] { return box->isChecked() ? 1.0 : 0.0; }};
+  return {[box](double wire) { box->setChecked(wire != 0); }, [box] { return box->isChecked() ? 1.0 : 0.0; },
+          [] { return TFieldDomain{TFieldDomain::TKind::Flag, 0, 1, {}}; }};
 }
 
 // A combo box whose item index is the code; a code without an item leaves it with none selected,
@@ -39,19 +61,20 @@ TFieldBinding Items(QComboBox* combo, uint16_t (*toCode)(int index)) {
             const int code = static_cast<int>(wire);
             combo->setCurrentIndex(code < combo->count() ? code : -1);
           },
-          [combo, toCode] { return double(toCode(combo->currentIndex())); }};
+          [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)};
 }
 
 // A combo box whose items stand for the codes of a code table.
 TFieldBinding Items(QComboBox* combo, int (*toIndex)(uint16_t code), uint16_t (*toCode)(int index)) {
   return {[combo, toIndex](double wire) { combo->setCurrentIndex(toIndex(static_cast<uint16_t>(wire))); },
-          [combo, toCode] { return double(toCode(combo->currentIndex())); }};
+          [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)};
 }
 
 // A float in a spin edit: the value exactly as the wheel base reported it or the user typed it,
 // whatever the edit's decimals show.
 TFieldBinding Value(TDecimalSpinEdit* edit, const QString& field) {
-  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->Number(field); }};
+  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->Number(field); },
+          EditDomain(edit, TFieldDomain::TKind::Number)};
 }
 
 // An integer in a spin edit. A typed number with a fraction is refused rather than cut short.
@@ -63,13 +86,15 @@ TFieldBinding WholeNumber(TDecimalSpinEdit* edit, const QString& field) {
               throw EConvertError(
                   QStringLiteral("%1: '%2' is not a whole number").arg(field, edit->text()).toStdString());
             return number;
-          }};
+          },
+          EditDomain(edit, TFieldDomain::TKind::WholeNumber)};
 }
 
 // The filter's Q factor and peak gain travel as the text their edit shows (four decimals), read
 // back in the user's locale. A value that is no number shows as such and can't be written back.
 TFieldBinding ShownNumber(TDecimalSpinEdit* edit, const QString& field) {
-  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->TextNumber(field); }};
+  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->TextNumber(field); },
+          EditDomain(edit, TFieldDomain::TKind::Number)};
 }
 
 uint16_t ItemIndexByte(int index) { return static_cast<uint8_t>(index); }  // none selected: 255
@@ -168,6 +193,22 @@ TFieldTable<TGeneralConfig> GeneralFields(const Ui::TFormSettings& ui) {
       {"enableEncoderPosFix", Checked(ui.chkEnableEncoderPosFix)},
       {"enableDebug", Checked(ui.chkEnableDebug)},
   };
+}
+
+std::vector<TProfileBinding> ProfileBindings(const Ui::TabBase& base, const Ui::TabHardware& hardware,
+                                             const Ui::TFormSettings& settings) {
+  std::vector<TProfileBinding> bindings;
+  const auto add = [&bindings](const QString& section, const auto& table) {
+    for (const auto& field : table.Fields())
+      bindings.push_back(
+          {section, QString::fromLatin1(field.name.data(), qsizetype(field.name.size())), field.binding});
+  };
+  add(ProfileSection::WheelBase, WheelBaseFields(base));
+  add(ProfileSection::UserEffects, UserEffectFields(base));
+  add(ProfileSection::Joystick, JoystickFields(hardware));
+  add(ProfileSection::Motor, MotorFields(hardware));
+  add(ProfileSection::General, GeneralFields(settings));
+  return bindings;
 }
 
 }  // namespace brevak

@@ -3,6 +3,10 @@
 // control shows each field and how its value is scaled on the way in and out. The report decoder
 // shows replies through them and the writers read the controls through them.
 
+#include <vector>
+
+#include <QString>
+
 #include "wheelbase/uFieldTable.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -19,5 +23,25 @@ TFieldTable<TUserEffectConfig> UserEffectFields(const Ui::TabBase& ui);
 TFieldTable<TJoystickConfig> JoystickFields(const Ui::TabHardware& ui);
 TFieldTable<TMotorConfig> MotorFields(const Ui::TabHardware& ui);
 TFieldTable<TGeneralConfig> GeneralFields(const Ui::TFormSettings& ui);
+
+// The sections of a profile file, one per record.
+namespace ProfileSection {
+inline const QString WheelBase = QStringLiteral("wheelBase");
+inline const QString UserEffects = QStringLiteral("userEffects");
+inline const QString Joystick = QStringLiteral("joystick");
+inline const QString Motor = QStringLiteral("motor");
+inline const QString General = QStringLiteral("general");
+}  // namespace ProfileSection
+
+// One field of the five records as a profile file names it: its section ("motor") and the
+// record's own field name ("Kp").
+struct TProfileBinding {
+  QString section;
+  QString field;
+  TFieldBinding binding;
+};
+// Every field of the five tables above, section by section in table order.
+std::vector<TProfileBinding> ProfileBindings(const Ui::TabBase& base, const Ui::TabHardware& hardware,
+                                             const Ui::TFormSettings& settings);
 
 }  // namespace brevak

@@ -19,11 +19,30 @@
 
 namespace brevak {
 
+// What a control lets a field hold, in the units the window shows: the check a value from
+// outside the program (a profile file) passes before it reaches the control.
+struct TFieldDomain {
+  enum class TKind { Number, WholeNumber, Flag, Code };
+  TKind kind = TKind::Number;
+  double minimum = 0;  // Number and WholeNumber
+  double maximum = 0;
+  std::vector<double> codes;  // Code: the codes the control lists, in its order
+};
+
 // How one control shows a field's wire value and gives it back. `read` raises when the control
 // holds nothing that can be written (text that is no number, say).
 struct TFieldBinding {
+  TFieldBinding(std::function<void(double wire)> show, std::function<double()> read,
+                std::function<TFieldDomain()> domain = {}, double wirePerShown = 1)
+      : show(std::move(show)), read(std::move(read)), domain(std::move(domain)), wirePerShown(wirePerShown) {}
+
   std::function<void(double wire)> show;
   std::function<double()> read;
+  // The control's domain as it stands now (a filter's range follows the force-feedback
+  // frequency); empty for a control that has none to tell.
+  std::function<TFieldDomain()> domain;
+  // The wire value of one unit the window shows: a gain shows 0..100 and travels times 100.
+  double wirePerShown;
 };
 
 template <class R>
@@ -49,6 +68,8 @@ class TFieldTable {
     });
     if (recordFields != FFields.size()) throw std::logic_error("a bound field is not in the record");
   }
+
+  const std::vector<TField>& Fields() const { return FFields; }
 
   // Sets the controls from a record, in table order.
   void Show(R record) const {

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSlider>
 
+#include "RandomConfigs.h"
 #include "WindowFixture.h"
 #include "app/controls/TDecimalSpinEdit.h"
 #include "wheelbase/fSettings.h"
@@ -22,6 +23,10 @@ using namespace brevak;
 using brevak::testkit::Payload;
 using brevak::testkit::TPacketBytes;
 using brevak::testkit::TWindowFixture;
+using brevak::testkit::AnyJoystick;
+using brevak::testkit::AnyMotor;
+using brevak::testkit::AnyUserEffect;
+using brevak::testkit::AnyWheelBase;
 
 namespace {
 
@@ -95,85 +100,6 @@ void VerifyWriteFrame(const TPacketBytes& p, uint8_t length, uint8_t slot, uint8
   QCOMPARE(p[6], index);
   QCOMPARE(p[7], uint8_t(length - 9));
   QCOMPARE(p[length - 1], uint8_t(p[8] ^ 0x69));
-}
-
-// --- Configurations a wheel base may hold, each value inside its control's range.
-
-template <size_t N>
-uint16_t AnyCode(QRandomGenerator& r, const std::array<TCodeItem, N>& items) {
-  return items[r.bounded(quint32(N))].code;
-}
-bool AnyFlag(QRandomGenerator& r) { return r.bounded(2) == 1; }
-uint16_t AnyGain(QRandomGenerator& r) { return uint16_t(r.bounded(101) * 100); }
-uint16_t AnyForce(QRandomGenerator& r) { return uint16_t(r.bounded(10001)); }
-// A number with `decimals` decimals in lo..hi, as the float the program makes of its text.
-float AnyDecimal(QRandomGenerator& r, int lo, int hi, int decimals) {
-  const int scale = decimals == 4 ? 10000 : 100;
-  return float(r.bounded(qint64(lo) * scale, qint64(hi) * scale + 1) / double(scale));
-}
-
-// Any finite float, of any magnitude and with any number of decimals.
-float AnyFloat(QRandomGenerator& r) {
-  for (;;)
-    if (const float value = std::bit_cast<float>(r.generate()); std::isfinite(value)) return value;
-}
-
-TWheelBaseConfig AnyWheelBase(QRandomGenerator& r, int filterMax) {
-  TWheelBaseConfig c;
-  c.qFactor = AnyDecimal(r, 0, 100, 4);
-  c.peakGain = AnyDecimal(r, -100, 100, 4);
-  c.steeringAngle = uint16_t(r.bounded(180, 1081));
-  c.stopForce = AnyForce(r);
-  c.minForce = AnyForce(r);
-  for (uint16_t* filter : {&c.overAllFilter, &c.damperFilter, &c.inertiaFilter, &c.frictionFilter})
-    *filter = uint16_t(r.bounded(filterMax + 1));
-  for (uint16_t* gain : {&c.totalForceGain, &c.constantGain, &c.rampGain, &c.squareGain, &c.sineGain,
-                         &c.triangleGain, &c.sawtoothUpGain, &c.sawtoothDownGain, &c.springGain, &c.damperGain,
-                         &c.inertiaGain, &c.frictionGain})
-    *gain = AnyGain(r);
-  c.enableTelemetryFfb = AnyFlag(r);
-  c.maxForce = AnyForce(r);
-  c.reverseForce = AnyFlag(r);
-  return c;
-}
-
-TUserEffectConfig AnyUserEffect(QRandomGenerator& r) {
-  TUserEffectConfig c;
-  for (uint16_t* force : {&c.damperForce, &c.frictionForce, &c.inertiaForce, &c.springForce, &c.eOffset,
-                          &c.eGain, &c.eSaturation, &c.eCoefficent})
-    *force = AnyForce(r);
-  for (uint16_t* gain : {&c.damperGain, &c.frictionGain, &c.inertiaGain, &c.springGain}) *gain = AnyGain(r);
-  c.enableDamper = AnyFlag(r);
-  c.enableInertia = AnyFlag(r);
-  c.enableFriction = AnyFlag(r);
-  c.enableSpring = AnyFlag(r);
-  return c;
-}
-
-TJoystickConfig AnyJoystick(QRandomGenerator& r) {
-  TJoystickConfig c;
-  for (int32_t* limit : {&c.xAxisMin, &c.xAxisMax, &c.yAxisMin, &c.yAxisMax, &c.zAxisMin, &c.zAxisMax,
-                         &c.rxAxisMin, &c.rxAxisMax, &c.ryAxisMin, &c.ryAxisMax, &c.rzAxisMin, &c.rzAxisMax})
-    *limit = static_cast<int32_t>(r.generate());
-  return c;
-}
-
-TMotorConfig AnyMotor(QRandomGenerator& r) {
-  TMotorConfig c;
-  c.pwmMode = uint8_t(r.bounded(4));
-  c.pwmFreq = AnyCode(r, PwmFreqItems);
-  c.absEncoder = AnyFlag(r);
-  c.zIndex = AnyFlag(r);
-  c.reverseEncoder = AnyFlag(r);
-  c.PPR = r.generate();
-  c.pidMode = uint8_t(r.bounded(2));
-  c.ctrlDirection = uint8_t(r.bounded(2));
-  c.Kp = AnyFloat(r);
-  c.Ki = AnyFloat(r);
-  c.Kd = AnyFloat(r);
-  c.sampleTime = r.generate();
-  c.ffbFreq = AnyCode(r, FfbFreqItems);
-  return c;
 }
 
 bool Acknowledged(TWindowFixture& f, std::initializer_list<int> ids) {

@@ -1,0 +1,85 @@
+// Help > Save diagnostics…: the report a user attaches to a bug report. The window gathers what
+// it holds; the worker reads the settings file and the device nodes and writes the report.
+
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+#include "app/fMain.h"
+#include "app/uDiagnostics.h"
+#include "app/uDialogs.h"
+#include "app/uVersion.h"
+#include "device/uHidController.h"
+#include "settings/uMarlConfigFile.h"
+#include "ui_TabDebug.h"
+#include "ui_TabShifter.h"
+#include "wheelbase/uPacket.h"
+#include "wheelbase/uProfileFile.h"
+
+namespace brevak {
+
+namespace {
+// Far beyond any settings file the program writes.
+constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+
+// The settings file's text in the encoding its byte-order mark names, else UTF-8.
+QString SettingsText(const QByteArray& bytes) {
+  QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+  return decode(bytes);
+}
+}  // namespace
+
+void TMainForm::SaveDiagnostics1Click() {
+  const QString suggested =
+      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+          .filePath(QStringLiteral("brevak-diagnostics-%1.txt")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+  const QString fileName = AskFileName(this, TFileDialogKind::Save, QStringLiteral("Save diagnostics"), suggested,
+                                       QStringLiteral("Text files (*.txt);;All files (*)"));
+  if (fileName.isEmpty()) return;
+
+  TDiagnostics d;
+  d.written = QDateTime::currentDateTimeUtc();
+  d.programVersion = GetFileVersion();
+  d.qtVersion =
+      QStringLiteral("%1 (built with %2)").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+  d.hidLibrary = FHIDCtl->LibraryVersion();
+  d.operatingSystem = QStringLiteral("%1; %2 %3; %4")
+                          .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
+                               QSysInfo::currentCpuArchitecture());
+  for (const THidController::TListedInterface& listed : FHIDCtl->Listed())
+    if (listed.info.vendorId == VendorId) d.interfaces.push_back({listed.info, listed.checkedOut});
+  d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
+  d.shifterFirmware = uiShifter->shifterFWVersion->text();
+  d.settingsPath = FMarlConfig->Path();
+  QString leftOut;
+  d.profile = CurrentProfile(d.profileNotes, leftOut);
+  if (!leftOut.isEmpty()) d.profileNotes << leftOut;
+  FlushLogView();
+  d.log = uiDebug->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+  RunFileWork([this, fileName, d]() mutable -> std::function<void()> {
+#if defined(__linux__)
+    d.hidrawNodes = MakerHidrawNodes();
+    d.installedUdevRule = InstalledUdevRule();
+#endif
+    const TFileContent settings = ReadWholeFile(d.settingsPath, MaxSettingsBytes);
+    d.settings = SettingsText(settings.bytes);
+    d.settingsError = settings.error;
+    const QString error = SaveFileAtomically(fileName, DiagnosticsReport(d).toUtf8());
+    return [this, fileName, error] {
+      if (error.isEmpty())
+        SetAppStatus(QStringLiteral("Diagnostics saved to ") + fileName);
+      else
+        ShowMessage(this, TMessageKind::Error, windowTitle(),
+                    QStringLiteral("The diagnostics were not saved. ") + error);
+    };
+  });
+}
+
+}  // namespace brevak

@@ -1,0 +1,70 @@
+// Takes a picture of the profile import's difference table, a few fields changed since the
+// profile was exported: brevak-profile-import-screenshot <output folder>.
+// Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/controls/TDecimalSpinEdit.h"
+#include "app/fMain.h"
+#include "app/uDialogs.h"
+#include "emulator/Emulator.h"
+#include "wheelbase/fProfileImport.h"
+
+using namespace brevak;
+
+namespace {
+void Pause(int milliseconds) {
+  QEventLoop wait;
+  QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  QTemporaryDir workFolder;
+  QDir::setCurrent(workFolder.path());
+
+  auto backend = std::make_unique<EmulatedHidBackend>();
+  backend->Attach(std::make_shared<EmulatedWheelBase>());
+  backend->Attach(std::make_shared<EmulatedShifter>());
+  TMainFormOptions options;
+  options.hidBackend = std::move(backend);
+  options.settingsPath = workFolder.filePath(QStringLiteral("brevak.ini"));
+  TMainForm form(std::move(options));
+  form.show();
+  const QString profile = workFolder.filePath(QStringLiteral("profile-1.json"));
+  SetFileNameHandler(
+      [&](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return profile; });
+
+  int failures = 1;
+  QTimer::singleShot(2500, &form, [&] {
+    form.findChild<QAction*>(QStringLiteral("ExportProfile1"))->trigger();
+    Pause(500);
+    form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(540);
+    form.findChild<QSlider*>(QStringLiteral("sDamperGain"))->setValue(80);
+    form.findChild<QCheckBox*>(QStringLiteral("chkReverseForce"))->setChecked(true);
+    form.findChild<TDecimalSpinEdit*>(QStringLiteral("edtKp"))->setValue(1.25);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+      auto* dialog = qobject_cast<TFormProfileImport*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      Pause(300);
+      failures = dialog->grab().save(output.filePath(QStringLiteral("profile-import.png"))) ? 0 : 1;
+      dialog->reject();
+    });
+    poll.start(50);
+    form.findChild<QAction*>(QStringLiteral("ImportProfile1"))->trigger();
+    Pause(3000);
+    app.exit(failures);
+  });
+  return app.exec();
+}

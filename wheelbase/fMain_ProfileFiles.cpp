@@ -1,0 +1,194 @@
+// Profile files: the File menu's export and import of what the Base and Hardware tabs and the
+// Preferences hold. The file's text, its checks and the difference table's rows come from
+// uProfileFile; the fields and their controls from the records' field tables.
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <optional>
+
+#include "app/fMain.h"
+#include "app/uDialogs.h"
+#include "app/uVersion.h"
+#include "log/uThreadUtilities.h"
+#include "ui_TabBase.h"
+#include "wheelbase/fProfileImport.h"
+#include "wheelbase/fSettings.h"
+#include "wheelbase/uConfigFields.h"
+#include "wheelbase/uProfileFile.h"
+
+namespace brevak {
+
+namespace {
+
+const QString ProfileFilter = QStringLiteral("Profiles (*.json);;All files (*)");
+// Far beyond any profile; a bigger file is something else and isn't read.
+constexpr qint64 MaxProfileFileBytes = 1024 * 1024;
+
+TProfileLayout Layout(const std::vector<TProfileBinding>& bindings) {
+  TProfileLayout layout;
+  for (const TProfileBinding& b : bindings) layout.push_back({b.section, b.field, b.binding.domain()});
+  return layout;
+}
+
+QString Key(const TProfileBinding& b) { return ProfileKey(b.section, b.field); }
+
+// What the controls hold, in the units they show; a control holding no number is named in
+// `unreadable` instead.
+TProfileValues Values(const std::vector<TProfileBinding>& bindings, QStringList& unreadable) {
+  TProfileValues values;
+  for (const TProfileBinding& b : bindings) {
+    try {
+      values[Key(b)] = b.binding.read() / b.binding.wirePerShown;
+    } catch (const std::exception& e) {
+      unreadable << QString::fromUtf8(e.what());
+    }
+  }
+  return values;
+}
+
+// The filters' cut-offs (overAllFilter, damperFilter, ...), which end at half the force-feedback
+// frequency.
+bool IsFilterCutOff(const TProfileField& field) {
+  return field.section == ProfileSection::WheelBase && field.name.endsWith(QLatin1String("Filter"));
+}
+
+// The force-feedback frequency a file sets, if it sets a valid one.
+std::optional<uint16_t> FileFfbFrequency(const QByteArray& text, const TProfileLayout& layout,
+                                         const TProfileValues& current) {
+  for (const TProfileField& field : layout) {
+    if (field.section != ProfileSection::Motor || field.name != QLatin1String("ffbFreq")) continue;
+    const TProfileReading reading = ReadProfile(text, {field}, current);
+    if (reading.Accepted()) return static_cast<uint16_t>(reading.values.at(field.Key()));
+  }
+  return std::nullopt;
+}
+
+QString ListNote(const QString& what, const QStringList& fields) {
+  return fields.isEmpty() ? QString() : what + fields.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) {
+  std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+  // The Preferences are read from the wheel base when they are first shown; until then they hold
+  // the form's defaults, which are nobody's settings.
+  if (!FFormSettings->HoldsConfig()) {
+    std::erase_if(bindings, [](const TProfileBinding& b) { return b.section == ProfileSection::General; });
+    leftOut = QStringLiteral("the Preferences, not read from the wheel base yet: open them once to include them");
+  }
+  const TProfileValues values = Values(bindings, unreadable);
+  TProfileHeader header;
+  header.programVersion = GetFileVersion();
+  header.firmwareVersion = FStatusPanels->Text(FirmwarePanel);
+  header.date = QDateTime::currentDateTimeUtc();
+  return ProfileJson(header, Layout(bindings), values);
+}
+
+void TMainForm::RunFileWork(std::function<std::function<void()>()> work) {
+  FFileWork->Add([this, work = std::move(work)] {
+    std::function<void()> done = work();
+    QMetaObject::invokeMethod(
+        this, [this, done = std::move(done)] { RunGuarded(done); }, Qt::QueuedConnection);
+  });
+}
+
+void TMainForm::ExportProfile1Click() {
+  const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                .filePath(QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1));
+  const QString fileName =
+      AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export profile"), suggested, ProfileFilter);
+  if (fileName.isEmpty()) return;
+  // As with Apply, a control holding no number stops the export with nothing written.
+  QStringList unreadable;
+  QString leftOut;
+  const QByteArray json = CurrentProfile(unreadable, leftOut);
+  if (!unreadable.isEmpty()) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(),
+                QStringLiteral("The profile was not exported.\n\n") + unreadable.join(QLatin1Char('\n')));
+    return;
+  }
+  RunFileWork([this, fileName, json, leftOut]() -> std::function<void()> {
+    const QString error = SaveFileAtomically(fileName, json);
+    return [this, fileName, error, leftOut] {
+      if (!error.isEmpty())
+        ShowMessage(this, TMessageKind::Error, windowTitle(), QStringLiteral("The profile was not exported. ") + error);
+      else if (leftOut.isEmpty())
+        SetAppStatus(QStringLiteral("Profile exported to ") + fileName);
+      else
+        SetAppStatus(QStringLiteral("Profile exported to %1, without %2").arg(fileName, leftOut));
+    };
+  });
+}
+
+void TMainForm::ImportProfile1Click() {
+  const QString fileName =
+      AskFileName(this, TFileDialogKind::Open, QStringLiteral("Import profile"),
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), ProfileFilter);
+  if (fileName.isEmpty()) return;
+  RunFileWork([this, fileName]() -> std::function<void()> {
+    const TFileContent content = ReadWholeFile(fileName, MaxProfileFileBytes);
+    return [this, fileName, content] { ImportProfile(fileName, content); };
+  });
+}
+
+void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content) {
+  const QString refused =
+      QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
+  if (!content.error.isEmpty()) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(), refused + content.error);
+    return;
+  }
+  // The controls are read when the file is there, so the table compares with what they hold now.
+  const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+  TProfileLayout layout = Layout(bindings);
+  QStringList unreadable;
+  const TProfileValues current = Values(bindings, unreadable);
+  // The filters are checked against the force-feedback frequency they will work with: the file's,
+  // when it sets one.
+  const std::optional<uint16_t> ffbFreq = FileFfbFrequency(content.bytes, layout, current);
+  if (ffbFreq)
+    for (TProfileField& field : layout)
+      if (IsFilterCutOff(field)) field.domain.maximum = *ffbFreq >> 1;
+  const TProfileReading reading = ReadProfile(content.bytes, layout, current);
+  if (!reading.Accepted()) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(), refused + reading.errors.join(QLatin1Char('\n')));
+    return;
+  }
+  QStringList notes;
+  for (const QString& note : {ListNote(QStringLiteral("Not known to this program, ignored: "), reading.unknownFields),
+                              ListNote(QStringLiteral("Not in the file, kept as they are: "), reading.missingFields)})
+    if (!note.isEmpty()) notes << note;
+  for (const QString& note : notes) SetSysLog(QStringLiteral("Profile import: ") + note);
+
+  TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes);
+  if (dialog.exec() != QDialog::Accepted) {
+    SetAppStatus(QStringLiteral("Profile import canceled"));
+    return;
+  }
+  // A profile load ends by writing the Base tab to the wheel base: imported values would be read
+  // over, or sent without an Apply.
+  if (FProfileLoading.IsSet(ProfileLoadingKey)) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(),
+                refused + QStringLiteral("A profile is being loaded from the wheel base; import the file when it "
+                                         "has finished."));
+    return;
+  }
+  if (ffbFreq) LimitFilterCutOffs(*ffbFreq);  // before the filters are shown, which their track bars would cap
+  for (const TProfileBinding& b : bindings) {
+    const auto value = reading.values.find(Key(b));
+    if (value == reading.values.end()) continue;
+    b.binding.show(value->second * b.binding.wirePerShown);
+    if (b.section == ProfileSection::WheelBase || b.section == ProfileSection::UserEffects)
+      FBaseImported = true;
+    else if (b.section == ProfileSection::General)
+      FFormSettings->KeepShownConfigOnce();
+    else
+      FHardwareImported = true;
+  }
+  SetAppStatus(
+      QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));
+}
+
+}  // namespace brevak

@@ -1,0 +1,90 @@
+#include "wheelbase/fProfileImport.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brevak {
+
+TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
+                                       const std::vector<TProfileDifference>& rows, const QStringList& notes)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("FormProfileImport"));
+  setWindowTitle(QStringLiteral("Import profile"));
+  const auto changed =
+      std::count_if(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; });
+
+  auto* summary = new QLabel(
+      QStringLiteral("\"%1\" changes %2 of the %3 fields it sets. Importing fills the controls; nothing is sent "
+                     "to the wheel base until you press Apply or Save, or OK in the Preferences.")
+          .arg(QFileInfo(fileName).fileName())
+          .arg(changed)
+          .arg(rows.size()));
+  summary->setObjectName(QStringLiteral("lblSummary"));
+  summary->setWordWrap(true);
+
+  auto* grid = new QTableWidget(int(rows.size()), 3);
+  grid->setObjectName(QStringLiteral("gridChanges"));
+  grid->setHorizontalHeaderLabels(
+      {QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  QFont bold = grid->font();
+  bold.setBold(true);
+  // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
+  const QBrush changedBackground = palette().brush(QPalette::Highlight);
+  const QBrush changedText = palette().brush(QPalette::HighlightedText);
+  for (int r = 0; r < int(rows.size()); ++r) {
+    const TProfileDifference& row = rows[size_t(r)];
+    const QString cells[] = {row.field, row.current, row.fromFile};
+    for (int c = 0; c < 3; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (row.changed) {
+        item->setFont(bold);
+        item->setBackground(changedBackground);
+        item->setForeground(changedText);
+      }
+      grid->setItem(r, c, item);
+    }
+  }
+
+  // The changes alone at first, so that none is missed below the fold; the whole file on demand.
+  auto* changedOnly = new QCheckBox(QStringLiteral("Only the fields that change"));
+  changedOnly->setObjectName(QStringLiteral("chkChangedOnly"));
+  connect(changedOnly, &QCheckBox::toggled, grid, [grid, rows](bool only) {
+    for (int r = 0; r < int(rows.size()); ++r) grid->setRowHidden(r, only && !rows[size_t(r)].changed);
+  });
+  changedOnly->setChecked(changed > 0);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(summary);
+  layout->addWidget(changedOnly);
+  layout->addWidget(grid);
+  if (!notes.isEmpty()) {
+    auto* noteLabel = new QLabel(notes.join(QLatin1Char('\n')));
+    noteLabel->setObjectName(QStringLiteral("lblNotes"));
+    noteLabel->setWordWrap(true);
+    layout->addWidget(noteLabel);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+  QPushButton* fill = buttons->addButton(QStringLiteral("Fill the controls"), QDialogButtonBox::AcceptRole);
+  fill->setObjectName(QStringLiteral("btnFillControls"));
+  fill->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(560, 480);
+}
+
+}  // namespace brevak
