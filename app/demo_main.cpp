@@ -5,7 +5,7 @@
 //
 //   brevak-config-demo [--stream-rate N]
 //
-// N is the wheel base's reports a second, joystick reports and statistics together (default 50,
+// N is the wheel base's reports a second, joystick reports and statistics together (default 500,
 // at most 2000; 0: the wheel base sends nothing of its own), to watch or measure the program
 // under load.
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int DefaultStreamRate = 50;
+constexpr int DefaultStreamRate = 500;
 
 // The value of --stream-rate N or --stream-rate=N; nothing when it is not a number in range.
 std::optional<int> StreamRate(int argc, char* argv[]) {

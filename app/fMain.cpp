@@ -214,6 +214,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
   connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
   connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
+  connect(ui->LiveTelemetry1, &QAction::triggered, this, guarded(&TMainForm::LiveTelemetry1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 

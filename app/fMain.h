@@ -17,6 +17,7 @@
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
 //   device/fMain_DeviceAccess.cpp the device access message and the Device access window
+//   telemetry/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,8 @@ struct TJoystickConfig;
 struct TMotorConfig;
 class TSystemEventSources;
 struct TMessage;
+class TTelemetryWindow;
+struct TTelemetryReport;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -193,6 +196,16 @@ class TMainForm : public QMainWindow {
   // Says so when a wheel base or shifter is plugged in that this user may not open for reading
   // and writing; called for every device that arrives.
   void ReportDeviceAccess(THidDevice* hidDev);
+
+  // --- live telemetry ---
+  void LiveTelemetry1Click();  // View > Live telemetry
+  // Hand a live report to the Live telemetry window, once it has been opened. False while it
+  // replays a recording: the Debug tab shows the replay then, not the live figures.
+  bool TelemetryLiveJoystick(std::span<const uint8_t> body);
+  bool TelemetryLiveStatistics(uint8_t objectType, std::span<const uint8_t> payload);
+  bool TelemetryReplaying() const;
+  // A replayed report on the Debug tab, as if it had come from the wheel base (no debug log line).
+  void TelemetryReplayReport(const TTelemetryReport& report);
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -340,6 +353,7 @@ class TMainForm : public QMainWindow {
   QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
+  TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
 };
 
 }  // namespace brevak

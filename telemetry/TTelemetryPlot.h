@@ -1,0 +1,81 @@
+#pragma once
+// One plot of the Live telemetry window: a few figures over the same time range, each thinned to
+// one span per pixel column so that drawing costs the same whatever the report rate. It can draw
+// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit,
+// and a cursor line with every figure's value at that time.
+
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QLine>
+#include <QString>
+#include <QWidget>
+
+#include "telemetry/uTelemetryData.h"
+#include "telemetry/uTelemetrySeries.h"
+
+namespace brevak {
+
+class TTelemetryPlot : public QWidget {
+  Q_OBJECT
+ public:
+  struct TTrace {
+    TChannel channel;
+    QColor color;
+    bool visible = true;
+  };
+
+  TTelemetryPlot(const TTelemetryData& data, QString title, std::vector<TTrace> traces, QWidget* parent = nullptr);
+
+  void SetTimeRange(int64_t fromUs, int64_t toUs);
+  void SetTraceVisible(TChannel channel, bool visible);
+  void SetLimit(std::optional<float> limit);
+  void SetCursor(std::optional<int64_t> timeUs);
+  std::optional<int64_t> Cursor() const { return FCursorUs; }
+  // Time labels under the plot (the window shows them under its last plot only).
+  void SetTimeAxis(bool shown);
+
+  // The area the figures are drawn in, inside `rect`.
+  QRect PlotArea(const QRect& rect) const;
+  // Draws the plot into `rect`; paintEvent draws it on the widget, the benchmark on an image.
+  void Paint(QPainter& painter, const QRect& rect);
+
+  QSize sizeHint() const override { return {900, 130}; }
+  QSize minimumSizeHint() const override { return {300, 70}; }
+
+ signals:
+  // The user pressed or dragged on the plot at that time; cursorCleared: double-clicked it away.
+  void cursorMoved(qint64 timeUs);
+  void cursorCleared();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  struct TRange {
+    double low, high, step;
+  };
+  TRange ValueRange();
+  void DrawTrace(QPainter& painter, const QRect& area, const TRange& range, const TTrace& trace);
+  void DrawClipping(QPainter& painter, const QRect& area);
+  void DrawLegend(QPainter& painter, const QRect& area);
+  int64_t TimeAt(int x) const;
+
+  const TTelemetryData& FData;
+  QString FTitle;
+  std::vector<TTrace> FTraces;
+  int64_t FFromUs = 0, FToUs = 10'000'000;
+  std::optional<float> FLimit;
+  std::optional<int64_t> FCursorUs;
+  bool FTimeAxis = false;
+  // Per frame, kept to spare an allocation per trace.
+  std::vector<std::vector<TColumnSpan>> FColumns;
+  QList<QLine> FLines;
+  QRect FLastArea;
+};
+
+}  // namespace brevak
