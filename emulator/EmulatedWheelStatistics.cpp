@@ -41,14 +41,14 @@ TForces Forces(const TWheelSnapshot& w) {
   f.constant = float(600 * std::sin(0.5 * t));
   if (inCycle >= BurstStart && inCycle < BurstStart + BurstSeconds && gain > 0) {
     const double side = std::fmod(t, 2 * CycleSeconds) < CycleSeconds ? 1 : -1;
-    f.constant = float(side * 1.25 * maxForce / gain);
+    f.constant = float(side * 1.1 * maxForce / gain);
   }
   f.spring = float(-10000 * x * springGain);
   f.damper = float(-0.03 * w.velocity);
   f.friction = float(-300 * std::tanh(w.velocity / 5000));
   f.inertia = float(150 * std::sin(2.3 * t) * std::abs(x));
   if (const double since = inCycle - OscillationStart; since >= 0 && since < OscillationSeconds)
-    f.sine = float(2500 * std::sin(2 * std::numbers::pi * OscillationHz * since) * std::exp(-since / OscillationDecaySeconds));
+    f.sine = float(8000 * std::sin(2 * std::numbers::pi * OscillationHz * since) * std::exp(-since / OscillationDecaySeconds));
   const double sum = double(f.constant) + f.ramp + f.spring + f.damper + f.inertia + f.friction + f.square +
                      f.triangle + f.sine + f.sawUp + f.sawDown;
   f.total = float(std::clamp(sum * gain, -maxForce, maxForce));

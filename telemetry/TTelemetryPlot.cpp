@@ -24,7 +24,11 @@ double NiceStep(double span, int parts) {
   return 10 * power;
 }
 
-QString Number(double value) { return QString::number(value, 'g', 4); }
+// A grid value with as many decimals as the step needs.
+QString Number(double value, double step) {
+  const int decimals = std::clamp(int(-std::floor(std::log10(step))), 0, 6);
+  return QString::number(std::abs(value) < step / 2 ? 0.0 : value, 'f', decimals);
+}
 }  // namespace
 
 TTelemetryPlot::TTelemetryPlot(const TTelemetryData& data, QString title, std::vector<TTrace> traces, QWidget* parent)
@@ -111,8 +115,11 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
   auto xOf = [&](int64_t t) { return area.left() + int((t - FFromUs) * area.width() / span); };
   for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick) painter.drawLine(xOf(t), area.top(), xOf(t), area.bottom());
   painter.setPen(colours.text().color());
-  for (double v = range.low; v <= range.high + range.step / 2; v += range.step)
-    painter.drawText(QRect(rect.left(), yOf(v) - 8, LeftMargin - 4, 16), Qt::AlignRight | Qt::AlignVCenter, Number(v));
+  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
+    // The top value stays below the title, the bottom one above the plot's edge.
+    const int top = std::clamp(yOf(v) - 8, area.top() - 2, area.bottom() - 14);
+    painter.drawText(QRect(rect.left(), top, LeftMargin - 4, 16), Qt::AlignRight | Qt::AlignVCenter, Number(v, range.step));
+  }
   if (FTimeAxis)
     for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick)
       painter.drawText(QRect(xOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignCenter,
@@ -168,9 +175,14 @@ void TTelemetryPlot::DrawClipping(QPainter& painter, const QRect& area) {
   QColor shade(220, 60, 60, 70);
   int start = -1;
   const std::vector<TColumnSpan>& columns = FColumns.front();
+  bool clipped = false;
   for (size_t c = 0; c <= columns.size(); ++c) {
-    const bool clipped =
-        c < columns.size() && !columns[c].empty && (columns[c].max >= limit || columns[c].min <= -limit);
+    // A column without a report keeps the state of the one before: at a few reports per column
+    // a stretch at the limit would otherwise show as stripes.
+    if (c == columns.size())
+      clipped = false;
+    else if (!columns[c].empty)
+      clipped = columns[c].max >= limit || columns[c].min <= -limit;
     if (clipped && start < 0) start = int(c);
     if (!clipped && start >= 0) {
       painter.fillRect(QRect(area.left() + start, area.top(), int(c) - start, area.height()), shade);
