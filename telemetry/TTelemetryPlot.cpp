@@ -24,6 +24,13 @@ double NiceStep(double span, int parts) {
   return 10 * power;
 }
 
+// `share` of `over` on `under`, as an opaque colour. Translucent lines are avoided: Qt blends a
+// tall thin line row by row, on worker threads, at many times the cost of an opaque one.
+QColor Mix(const QColor& under, const QColor& over, double share) {
+  auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+  return QColor(channel(under.red(), over.red()), channel(under.green(), over.green()), channel(under.blue(), over.blue()));
+}
+
 // A grid value with as many decimals as the step needs.
 QString Number(double value, double step) {
   const int decimals = std::clamp(int(-std::floor(std::log10(step))), 0, 6);
@@ -101,14 +108,13 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
     else
       FColumns[i].clear();
   }
+  if (FLimit) DrawClipping(painter, area);
   const TRange range = ValueRange();
   const double scale = area.height() / (range.high - range.low);
   auto yOf = [&](double value) { return area.bottom() - int(std::lround((value - range.low) * scale)); };
 
   // Grid: values on the left, a line a second (or every few seconds) across.
-  QColor grid = colours.text().color();
-  grid.setAlpha(40);
-  painter.setPen(grid);
+  painter.setPen(Mix(colours.base().color(), colours.text().color(), 0.16));
   for (double v = range.low; v <= range.high + range.step / 2; v += range.step) painter.drawLine(area.left(), yOf(v), area.right(), yOf(v));
   const int64_t span = FToUs - FFromUs;
   const int64_t tick = span > 30'000'000 ? 10'000'000 : span > 12'000'000 ? 5'000'000 : 1'000'000;
@@ -126,7 +132,6 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
                        QStringLiteral("%1 s").arg(t / 1'000'000));
 
   if (FLimit) {
-    DrawClipping(painter, area);
     painter.setPen(QPen(QColor(220, 60, 60), 1, Qt::DashLine));
     painter.drawLine(area.left(), yOf(*FLimit), area.right(), yOf(*FLimit));
     painter.drawLine(area.left(), yOf(-*FLimit), area.right(), yOf(-*FLimit));
@@ -141,7 +146,7 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
     painter.setPen(QPen(colours.highlight().color(), 1));
     painter.drawLine(xOf(*FCursorUs), area.top(), xOf(*FCursorUs), area.bottom());
   }
-  painter.setPen(grid);
+  painter.setPen(Mix(colours.base().color(), colours.text().color(), 0.16));
   painter.drawRect(area.adjusted(0, 0, -1, -1));
   DrawLegend(painter, rect);
 }
@@ -152,27 +157,30 @@ void TTelemetryPlot::DrawTrace(QPainter& painter, const QRect& area, const TRang
   auto yOf = [&](float value) {
     return area.bottom() - int(std::lround(std::clamp((double(value) - range.low) * scale, -1.0, area.height() + 1.0)));
   };
-  FLines.clear();
-  const TColumnSpan* previous = nullptr;
-  int previousX = 0;
+  // One polyline through each column's first, lowest, highest and last value: a stroke per
+  // figure rather than one per column.
+  FPoints.clear();
   for (size_t c = 0; c < columns.size(); ++c) {
     const TColumnSpan& column = columns[c];
     if (column.empty) continue;
     const int x = area.left() + int(c);
-    if (previous) FLines.append(QLine(previousX, yOf(previous->last), x, yOf(column.first)));
-    FLines.append(QLine(x, yOf(column.min), x, yOf(column.max)));
-    previous = &column;
-    previousX = x;
+    FPoints.append(QPoint(x, yOf(column.first)));
+    if (column.min != column.max) {
+      FPoints.append(QPoint(x, yOf(column.min)));
+      FPoints.append(QPoint(x, yOf(column.max)));
+    }
+    if (column.last != column.max) FPoints.append(QPoint(x, yOf(column.last)));
   }
   painter.setPen(QPen(trace.color, 1));
-  painter.drawLines(FLines);
+  painter.drawPolyline(FPoints.constData(), int(FPoints.size()));
 }
 
 void TTelemetryPlot::DrawClipping(QPainter& painter, const QRect& area) {
   // The first figure is the one the limit belongs to; its columns at the limit are shaded.
   if (FColumns.empty() || !FTraces.front().visible) return;
   const float limit = *FLimit;
-  QColor shade(220, 60, 60, 70);
+  // Opaque, drawn before the grid and the figures so that they show on it.
+  const QColor shade = Mix(palette().base().color(), QColor(220, 60, 60), 0.25);
   int start = -1;
   const std::vector<TColumnSpan>& columns = FColumns.front();
   bool clipped = false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <QColor>
-#include <QLine>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -74,7 +74,7 @@ class TTelemetryPlot : public QWidget {
   bool FTimeAxis = false;
   // Per frame, kept to spare an allocation per trace.
   std::vector<std::vector<TColumnSpan>> FColumns;
-  QList<QLine> FLines;
+  QList<QPoint> FPoints;
   QRect FLastArea;
 };
 

@@ -2,6 +2,9 @@
 // (the total force at its limit) and an oscillation in view and the cursor on the oscillation:
 // brevak-telemetry-screenshot <output folder>. Run it under a real X server (xvfb-run -a).
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -46,8 +49,12 @@ int main(int argc, char* argv[]) {
   // are in the last ten seconds.
   Wait(13300);
   telemetry->SetPaused(true);
-  const int64_t right = telemetry->Data().LatestUs();
-  telemetry->SetCursor(right - 1'500'000);
+  // The cursor on the oscillation's biggest swing.
+  const TSeries& sine = telemetry->Data().Series(TChannel::Sine);
+  const auto recent = sine.Between(telemetry->Data().LatestUs() - 5'000'000, telemetry->Data().LatestUs());
+  const auto peak = std::max_element(recent.begin(), recent.end(),
+                                     [](const TSample& a, const TSample& b) { return std::abs(a.value) < std::abs(b.value); });
+  if (peak != recent.end()) telemetry->SetCursor(peak->timeUs);
   Wait(200);
   const bool saved = telemetry->grab().save(output.filePath(QStringLiteral("live-telemetry.png")));
   return saved ? 0 : 1;
