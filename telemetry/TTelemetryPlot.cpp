@@ -24,8 +24,7 @@ double NiceStep(double span, int parts) {
   return 10 * power;
 }
 
-// `share` of `over` on `under`, as an opaque colour. Translucent lines are avoided: Qt blends a
-// tall thin line row by row, on worker threads, at many times the cost of an opaque one.
+// `share` of `over` on `under`, as an opaque colour.
 QColor Mix(const QColor& under, const QColor& over, double share) {
   auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
   return QColor(channel(under.red(), over.red()), channel(under.green(), over.green()), channel(under.blue(), over.blue()));
@@ -99,7 +98,6 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
   FLastArea = area;
   const QPalette& colours = palette();
   painter.fillRect(rect, colours.window());
-  painter.fillRect(area, colours.base());
   if (area.width() <= 0 || area.height() <= 0) return;
 
   for (size_t i = 0; i < FTraces.size(); ++i) {
@@ -108,94 +106,113 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
     else
       FColumns[i].clear();
   }
-  if (FLimit) DrawClipping(painter, area);
   const TRange range = ValueRange();
-  const double scale = area.height() / (range.high - range.low);
-  auto yOf = [&](double value) { return area.bottom() - int(std::lround((value - range.low) * scale)); };
+  // The area is drawn pixel by pixel on an image of its own and copied in one go: at a few
+  // thousand points per figure, Qt's line drawing would cost many times more.
+  if (FCanvas.size() != area.size()) FCanvas = QImage(area.size(), QImage::Format_RGB32);
+  FCanvas.fill(colours.base().color());
+  TCanvas canvas(FCanvas, range.low, (area.height() - 1) / (range.high - range.low));
+  const QRgb grid = Mix(colours.base().color(), colours.text().color(), 0.16).rgb();
+  if (FLimit) DrawClipping(canvas);
 
-  // Grid: values on the left, a line a second (or every few seconds) across.
-  painter.setPen(Mix(colours.base().color(), colours.text().color(), 0.16));
-  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) painter.drawLine(area.left(), yOf(v), area.right(), yOf(v));
+  // Grid: a line per value step, a line a second (or every few seconds) across.
   const int64_t span = FToUs - FFromUs;
   const int64_t tick = span > 30'000'000 ? 10'000'000 : span > 12'000'000 ? 5'000'000 : 1'000'000;
-  auto xOf = [&](int64_t t) { return area.left() + int((t - FFromUs) * area.width() / span); };
-  for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick) painter.drawLine(xOf(t), area.top(), xOf(t), area.bottom());
+  auto columnOf = [&](int64_t t) { return int((t - FFromUs) * area.width() / span); };
+  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) canvas.Row(canvas.Y(v), grid);
+  for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick) canvas.Column(columnOf(t), 0, area.height() - 1, grid);
+  if (FLimit) {
+    canvas.Row(canvas.Y(*FLimit), qRgb(220, 60, 60), 4);
+    canvas.Row(canvas.Y(-*FLimit), qRgb(220, 60, 60), 4);
+  }
+  for (const TTrace& trace : FTraces)
+    if (trace.visible) DrawTrace(canvas, trace);
+  if (FCursorUs && *FCursorUs >= FFromUs && *FCursorUs <= FToUs)
+    canvas.Column(columnOf(*FCursorUs), 0, area.height() - 1, colours.highlight().color().rgb());
+  canvas.Row(0, grid);
+  canvas.Row(area.height() - 1, grid);
+  canvas.Column(0, 0, area.height() - 1, grid);
+  canvas.Column(area.width() - 1, 0, area.height() - 1, grid);
+  painter.drawImage(area.topLeft(), FCanvas);
+
   painter.setPen(colours.text().color());
   for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
     // The top value stays below the title, the bottom one above the plot's edge.
-    const int top = std::clamp(yOf(v) - 8, area.top() - 2, area.bottom() - 14);
+    const int top = std::clamp(area.top() + canvas.Y(v) - 8, area.top() - 2, area.bottom() - 14);
     painter.drawText(QRect(rect.left(), top, LeftMargin - 4, 16), Qt::AlignRight | Qt::AlignVCenter, Number(v, range.step));
   }
   if (FTimeAxis)
     for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick)
-      painter.drawText(QRect(xOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignCenter,
+      painter.drawText(QRect(area.left() + columnOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignCenter,
                        QStringLiteral("%1 s").arg(t / 1'000'000));
-
-  if (FLimit) {
-    painter.setPen(QPen(QColor(220, 60, 60), 1, Qt::DashLine));
-    painter.drawLine(area.left(), yOf(*FLimit), area.right(), yOf(*FLimit));
-    painter.drawLine(area.left(), yOf(-*FLimit), area.right(), yOf(-*FLimit));
-  }
-  painter.save();
-  painter.setClipRect(area);
-  for (const TTrace& trace : FTraces)
-    if (trace.visible) DrawTrace(painter, area, range, trace);
-  painter.restore();
-
-  if (FCursorUs && *FCursorUs >= FFromUs && *FCursorUs <= FToUs) {
-    painter.setPen(QPen(colours.highlight().color(), 1));
-    painter.drawLine(xOf(*FCursorUs), area.top(), xOf(*FCursorUs), area.bottom());
-  }
-  painter.setPen(Mix(colours.base().color(), colours.text().color(), 0.16));
-  painter.drawRect(area.adjusted(0, 0, -1, -1));
   DrawLegend(painter, rect);
 }
 
-void TTelemetryPlot::DrawTrace(QPainter& painter, const QRect& area, const TRange& range, const TTrace& trace) {
+TTelemetryPlot::TCanvas::TCanvas(QImage& image, double low, double scale)
+    : pixels(reinterpret_cast<QRgb*>(image.bits())),
+      stride(int(image.bytesPerLine() / 4)),
+      width(image.width()),
+      height(image.height()),
+      low(low),
+      scale(scale) {}
+
+int TTelemetryPlot::TCanvas::Y(double value) const {
+  const int bottom = height - 1;
+  return bottom - int(std::clamp((value - low) * scale, 0.0, double(bottom)) + 0.5);
+}
+
+void TTelemetryPlot::TCanvas::Column(int x, int y0, int y1, QRgb colour) {
+  if (x < 0 || x >= width) return;
+  if (y0 > y1) std::swap(y0, y1);
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, height - 1);
+  for (QRgb *p = pixels + qsizetype(y0) * stride + x, *end = p + qsizetype(y1 - y0 + 1) * stride; p != end; p += stride)
+    *p = colour;
+}
+
+void TTelemetryPlot::TCanvas::Row(int y, QRgb colour, int dash) {
+  if (y < 0 || y >= height) return;
+  QRgb* line = pixels + qsizetype(y) * stride;
+  for (int x = 0; x < width; ++x)
+    if (dash == 0 || (x / dash) % 2 == 0) line[x] = colour;
+}
+
+void TTelemetryPlot::DrawTrace(TCanvas& canvas, const TTrace& trace) {
+  // Each column's span from its lowest to its highest value, joined to the column before by the
+  // line from that column's last value to this one's first: across a gap, a straight line.
   const std::vector<TColumnSpan>& columns = FColumns[size_t(&trace - FTraces.data())];
-  const double scale = area.height() / (range.high - range.low);
-  auto yOf = [&](float value) {
-    return area.bottom() - int(std::lround(std::clamp((double(value) - range.low) * scale, -1.0, area.height() + 1.0)));
-  };
-  // One polyline through each column's first, lowest, highest and last value: a stroke per
-  // figure rather than one per column.
-  FPoints.clear();
+  const QRgb colour = trace.color.rgb();
+  int previousX = -1, previousY = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     const TColumnSpan& column = columns[c];
     if (column.empty) continue;
-    const int x = area.left() + int(c);
-    FPoints.append(QPoint(x, yOf(column.first)));
-    if (column.min != column.max) {
-      FPoints.append(QPoint(x, yOf(column.min)));
-      FPoints.append(QPoint(x, yOf(column.max)));
+    const int x = int(c), first = canvas.Y(column.first);
+    if (previousX >= 0) {
+      // From the column before to this one, one vertical step per column.
+      for (int step = previousX + 1; step < x; ++step) {
+        const int y = previousY + (first - previousY) * (step - previousX) / (x - previousX);
+        canvas.Column(step, previousY + (first - previousY) * (step - 1 - previousX) / (x - previousX), y, colour);
+      }
+      canvas.Column(x, previousY + (first - previousY) * (x - 1 - previousX) / (x - previousX), first, colour);
     }
-    if (column.last != column.max) FPoints.append(QPoint(x, yOf(column.last)));
+    canvas.Column(x, canvas.Y(column.min), canvas.Y(column.max), colour);
+    previousX = x;
+    previousY = canvas.Y(column.last);
   }
-  painter.setPen(QPen(trace.color, 1));
-  painter.drawPolyline(FPoints.constData(), int(FPoints.size()));
 }
 
-void TTelemetryPlot::DrawClipping(QPainter& painter, const QRect& area) {
+void TTelemetryPlot::DrawClipping(TCanvas& canvas) {
   // The first figure is the one the limit belongs to; its columns at the limit are shaded.
   if (FColumns.empty() || !FTraces.front().visible) return;
   const float limit = *FLimit;
-  // Opaque, drawn before the grid and the figures so that they show on it.
-  const QColor shade = Mix(palette().base().color(), QColor(220, 60, 60), 0.25);
-  int start = -1;
-  const std::vector<TColumnSpan>& columns = FColumns.front();
+  const QRgb shade = Mix(palette().base().color(), QColor(220, 60, 60), 0.25).rgb();
   bool clipped = false;
-  for (size_t c = 0; c <= columns.size(); ++c) {
+  const std::vector<TColumnSpan>& columns = FColumns.front();
+  for (size_t c = 0; c < columns.size(); ++c) {
     // A column without a report keeps the state of the one before: at a few reports per column
     // a stretch at the limit would otherwise show as stripes.
-    if (c == columns.size())
-      clipped = false;
-    else if (!columns[c].empty)
-      clipped = columns[c].max >= limit || columns[c].min <= -limit;
-    if (clipped && start < 0) start = int(c);
-    if (!clipped && start >= 0) {
-      painter.fillRect(QRect(area.left() + start, area.top(), int(c) - start, area.height()), shade);
-      start = -1;
-    }
+    if (!columns[c].empty) clipped = columns[c].max >= limit || columns[c].min <= -limit;
+    if (clipped) canvas.Column(int(c), 0, canvas.height - 1, shade);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <QColor>
-#include <QPoint>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -59,9 +59,19 @@ class TTelemetryPlot : public QWidget {
   struct TRange {
     double low, high, step;
   };
+  // The plot area's own image, written pixel by pixel.
+  struct TCanvas {
+    TCanvas(QImage& image, double low, double scale);
+    QRgb* pixels;
+    int stride, width, height;
+    double low, scale;  // the value at the bottom row; rows per unit
+    int Y(double value) const;  // the row of a value, kept inside the image
+    void Column(int x, int y0, int y1, QRgb colour);
+    void Row(int y, QRgb colour, int dash = 0);  // dash: pixels on, then as many off
+  };
   TRange ValueRange();
-  void DrawTrace(QPainter& painter, const QRect& area, const TRange& range, const TTrace& trace);
-  void DrawClipping(QPainter& painter, const QRect& area);
+  void DrawTrace(TCanvas& canvas, const TTrace& trace);
+  void DrawClipping(TCanvas& canvas);
   void DrawLegend(QPainter& painter, const QRect& area);
   int64_t TimeAt(int x) const;
 
@@ -74,7 +84,7 @@ class TTelemetryPlot : public QWidget {
   bool FTimeAxis = false;
   // Per frame, kept to spare an allocation per trace.
   std::vector<std::vector<TColumnSpan>> FColumns;
-  QList<QPoint> FPoints;
+  QImage FCanvas;
   QRect FLastArea;
 };
 

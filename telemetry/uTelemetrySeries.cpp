@@ -42,9 +42,15 @@ void Decimate(std::span<const TSample> samples, int64_t fromUs, int64_t toUs, in
   columns.assign(size_t(std::max(count, 0)), TColumnSpan{});
   if (count <= 0 || toUs <= fromUs) return;
   const int64_t width = toUs - fromUs;
+  // Samples come in time order: the column moves on as a sample passes its end, with no
+  // division per sample. Column i ends before fromUs + ceil((i + 1) * width / count).
+  size_t index = 0;
+  auto endOf = [&](size_t i) { return fromUs + (int64_t(i + 1) * width + count - 1) / count; };
+  int64_t end = endOf(0);
+  const size_t last = size_t(count - 1);
   for (const TSample& s : samples) {
     if (s.timeUs < fromUs || s.timeUs > toUs) continue;
-    const auto index = size_t(std::min<int64_t>((s.timeUs - fromUs) * count / width, count - 1));
+    while (index < last && s.timeUs >= end) end = endOf(++index);
     TColumnSpan& c = columns[index];
     if (c.empty) {
       c = {s.value, s.value, s.value, s.value, false};
