@@ -32,12 +32,9 @@ class TTelemetryPlot : public QWidget {
   void SetTraceVisible(TChannel channel, bool visible);
   void SetLimit(std::optional<float> limit);
   void SetCursor(std::optional<int64_t> timeUs);
-  std::optional<int64_t> Cursor() const { return FCursorUs; }
   // Time labels under the plot (the window shows them under its last plot only).
   void SetTimeAxis(bool shown);
 
-  // The area the figures are drawn in, inside `rect`.
-  QRect PlotArea(const QRect& rect) const;
   // Draws the plot into `rect`; paintEvent draws it on the widget, the benchmark on an image.
   void Paint(QPainter& painter, const QRect& rect);
 
@@ -69,6 +66,7 @@ class TTelemetryPlot : public QWidget {
     void Column(int x, int y0, int y1, QRgb colour);
     void Row(int y, QRgb colour, int dash = 0);  // dash: pixels on, then as many off
   };
+  QRect PlotArea(const QRect& rect) const;  // where the figures go inside `rect`
   TRange ValueRange();
   void DrawTrace(TCanvas& canvas, const TTrace& trace);
   void DrawClipping(TCanvas& canvas);
