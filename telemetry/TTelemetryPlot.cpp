@@ -14,6 +14,7 @@ constexpr int TopMargin = 18;
 constexpr int RightMargin = 8;
 constexpr int BottomMargin = 4;
 constexpr int TimeAxisHeight = 16;
+constexpr qint64 LegendRefreshMs = 100;
 
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
 double NiceStep(double span, int parts) {
@@ -97,8 +98,16 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
   const QRect area = PlotArea(rect);
   FLastArea = area;
   const QPalette& colours = palette();
-  painter.fillRect(rect, colours.window());
-  if (area.width() <= 0 || area.height() <= 0) return;
+  if (area.width() <= 0 || area.height() <= 0) {
+    painter.fillRect(rect, colours.window());
+    return;
+  }
+  // Only the margins: the area is covered by its image.
+  for (const QRect& margin : {QRect(rect.left(), rect.top(), rect.width(), area.top() - rect.top()),
+                              QRect(rect.left(), area.top(), area.left() - rect.left(), area.height()),
+                              QRect(area.right() + 1, area.top(), rect.right() - area.right(), area.height()),
+                              QRect(rect.left(), area.bottom() + 1, rect.width(), rect.bottom() - area.bottom())})
+    painter.fillRect(margin, colours.window());
 
   for (size_t i = 0; i < FTraces.size(); ++i) {
     if (FTraces[i].visible)
@@ -139,12 +148,12 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
   for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
     // The top value stays below the title, the bottom one above the plot's edge.
     const int top = std::clamp(area.top() + canvas.Y(v) - 8, area.top() - 2, area.bottom() - 14);
-    painter.drawText(QRect(rect.left(), top, LeftMargin - 4, 16), Qt::AlignRight | Qt::AlignVCenter, Number(v, range.step));
+    DrawLabel(painter, QRect(rect.left(), top, LeftMargin - 4, 16), Qt::AlignRight, Number(v, range.step));
   }
   if (FTimeAxis)
     for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick)
-      painter.drawText(QRect(area.left() + columnOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignCenter,
-                       QStringLiteral("%1 s").arg(t / 1'000'000));
+      DrawLabel(painter, QRect(area.left() + columnOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignHCenter,
+                QStringLiteral("%1 s").arg(t / 1'000'000));
   DrawLegend(painter, rect);
 }
 
@@ -218,22 +227,46 @@ void TTelemetryPlot::DrawClipping(TCanvas& canvas) {
 
 void TTelemetryPlot::DrawLegend(QPainter& painter, const QRect& rect) {
   // The title, then each figure in its colour with its value at the cursor (or its newest value).
-  const QFontMetrics metrics = painter.fontMetrics();
+  // The values change ten times a second, as fast as anyone reads them, not with every frame.
+  const bool refresh = FLegendAge.hasExpired(LegendRefreshMs) || FLegendCursorUs != FCursorUs ||
+                       FLegendTexts.size() != FTraces.size();
+  if (refresh) {
+    FLegendAge.start();
+    FLegendCursorUs = FCursorUs;
+    FLegendTexts.resize(FTraces.size());
+  }
   int x = rect.left() + 4;
   const int y = rect.top() + 1;
   painter.setPen(palette().text().color());
-  painter.drawText(QRect(x, y, 1000, TopMargin - 2), Qt::AlignLeft | Qt::AlignVCenter, FTitle);
-  x += metrics.horizontalAdvance(FTitle) + 16;
-  for (const TTrace& trace : FTraces) {
+  x += DrawLabel(painter, QRect(x, y, 1000, TopMargin - 2), Qt::AlignLeft, FTitle) + 16;
+  for (size_t i = 0; i < FTraces.size(); ++i) {
+    const TTrace& trace = FTraces[i];
     if (!trace.visible) continue;
-    const TSeries& series = FData.Series(trace.channel);
-    const TSample* sample = series.At(FCursorUs.value_or(FToUs));
-    const QString text = QString::fromLatin1(ChannelName(trace.channel).data(), qsizetype(ChannelName(trace.channel).size())) +
-                         QStringLiteral(": ") + (sample ? QString::number(sample->value, 'f', 2) : QStringLiteral("–"));
+    if (refresh) {
+      const TSample* sample = FData.Series(trace.channel).At(FCursorUs.value_or(FToUs));
+      const std::string_view name = ChannelName(trace.channel);
+      FLegendTexts[i] = QString::fromLatin1(name.data(), qsizetype(name.size())) + QStringLiteral(": ") +
+                        (sample ? QString::number(sample->value, 'f', 2) : QStringLiteral("–"));
+    }
     painter.fillRect(QRect(x, y + 6, 10, 4), trace.color);
-    painter.drawText(QRect(x + 14, y, 1000, TopMargin - 2), Qt::AlignLeft | Qt::AlignVCenter, text);
-    x += 14 + metrics.horizontalAdvance(text) + 14;
+    x += 14 + DrawLabel(painter, QRect(x + 14, y, 1000, TopMargin - 2), Qt::AlignLeft, FLegendTexts[i]) + 14;
   }
+}
+
+int TTelemetryPlot::DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text) {
+  // The axis labels and titles are the same frame after frame: laid out once, they are only drawn.
+  auto known = FLabels.find(text);
+  if (known == FLabels.end()) {
+    if (FLabels.size() > 512) FLabels.clear();  // the legend's values and a long session's time labels
+    known = FLabels.insert(text, QStaticText(text));
+    known->prepare(QTransform(), painter.font());
+  }
+  const QSizeF size = known->size();
+  const double x = horizontal & Qt::AlignRight ? box.right() + 1 - size.width()
+                   : horizontal & Qt::AlignHCenter ? box.left() + (box.width() - size.width()) / 2
+                                                   : box.left();
+  painter.drawStaticText(QPointF(x, box.top() + (box.height() - size.height()) / 2), *known);
+  return int(std::ceil(size.width()));
 }
 
 void TTelemetryPlot::paintEvent(QPaintEvent*) {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -72,6 +75,8 @@ class TTelemetryPlot : public QWidget {
   void DrawClipping(TCanvas& canvas);
   void DrawLegend(QPainter& painter, const QRect& area);
   int64_t TimeAt(int x) const;
+  // Draws a text that repeats from frame to frame in `box`, vertically centred; returns its width.
+  int DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text);
 
   const TTelemetryData& FData;
   QString FTitle;
@@ -83,6 +88,10 @@ class TTelemetryPlot : public QWidget {
   // Per frame, kept to spare an allocation per trace.
   std::vector<std::vector<TColumnSpan>> FColumns;
   QImage FCanvas;
+  QHash<QString, QStaticText> FLabels;
+  std::vector<QString> FLegendTexts;  // per trace, refreshed every LegendRefreshMs
+  QElapsedTimer FLegendAge;
+  std::optional<int64_t> FLegendCursorUs;
   QRect FLastArea;
 };
 
