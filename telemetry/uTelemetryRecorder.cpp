@@ -79,7 +79,10 @@ std::string TTelemetryRecorder::WriteRows(IRecordingFile& file, const std::strin
 void TTelemetryRecorder::Run(std::stop_token stop) {
   std::string error;
   std::unique_ptr<IRecordingFile> file = FOpen(error);
-  if (file) error = WriteRows(*file, TelemetryCsvHeader());
+  if (file)
+    error = WriteRows(*file, TelemetryCsvHeader());
+  else if (error.empty())
+    error = "Cannot open the recording";
   std::vector<TTelemetryReport> batch;
   std::string rows;
   bool finishing = false;
