@@ -175,8 +175,10 @@ void TTelemetryPlot::TCanvas::Column(int x, int y0, int y1, QRgb colour) {
   if (y0 > y1) std::swap(y0, y1);
   y0 = std::max(y0, 0);
   y1 = std::min(y1, height - 1);
-  for (QRgb *p = pixels + qsizetype(y0) * stride + x, *end = p + qsizetype(y1 - y0 + 1) * stride; p != end; p += stride)
-    *p = colour;
+  if (y0 > y1) return;  // wholly outside
+  QRgb* p = pixels + qsizetype(y0) * stride + x;
+  for (int y = y0; y < y1; ++y, p += stride) *p = colour;
+  *p = colour;  // the last row: no step past the image
 }
 
 void TTelemetryPlot::TCanvas::Row(int y, QRgb colour, int dash) {
