@@ -5,7 +5,7 @@
 //
 //   brevak-config-demo [--stream-rate N] [--replay TRACE]
 //
-// N is the wheel base's reports a second, joystick reports and statistics together (default 50,
+// N is the wheel base's reports a second, joystick reports and statistics together (default 500,
 // at most 2000; 0: the wheel base sends nothing of its own), to watch or measure the program
 // under load. TRACE is a protocol trace: once the window has opened the devices, its input
 // reports come from the emulated devices at the pace they were read, and the emulated devices
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int DefaultStreamRate = 50;
+constexpr int DefaultStreamRate = 500;
 
 // The value of --stream-rate N or --stream-rate=N; nothing when it is not a number in range.
 std::optional<int> StreamRate(int argc, char* argv[]) {

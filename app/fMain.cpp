@@ -228,6 +228,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
   connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
   connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
+  connect(ui->LiveTelemetry1, &QAction::triggered, this, guarded(&TMainForm::LiveTelemetry1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 

@@ -20,6 +20,7 @@
 //   device/fMain_Trace.cpp     the protocol trace switch
 //   wheelbase/fMain_ProfileFiles.cpp profile files: export, import and its difference table
 //   app/fMain_Diagnostics.cpp  the diagnostics report
+//   telemetry/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
 #include <array>
 #include <cstdint>
@@ -75,6 +76,8 @@ struct TJoystickConfig;
 struct TMotorConfig;
 class TSystemEventSources;
 struct TMessage;
+class TTelemetryWindow;
+struct TTelemetryReport;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -214,6 +217,15 @@ class TMainForm : public QMainWindow {
   // is left out and named in `unreadable`; so are the Preferences until they hold the wheel
   // base's configuration (or a file's), which `leftOut` then says.
   QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
+  // --- live telemetry ---
+  void LiveTelemetry1Click();  // View > Live telemetry
+  // Hand a live report to the Live telemetry window, once it has been opened. False while it
+  // replays a recording: the Debug tab shows the replay then, not the live figures.
+  bool TelemetryLiveJoystick(std::span<const uint8_t> body);
+  bool TelemetryLiveStatistics(uint8_t objectType, std::span<const uint8_t> payload);
+  bool TelemetryReplaying() const;
+  // A replayed report on the Debug tab, as if it had come from the wheel base (no debug log line).
+  void TelemetryReplayReport(const TTelemetryReport& report);
 
   // --- shifter ---
   void LoadShifterConfig();
@@ -371,6 +383,7 @@ class TMainForm : public QMainWindow {
   QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
+  TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
 };
 
 }  // namespace brevak

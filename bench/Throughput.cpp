@@ -6,10 +6,11 @@
 // set the labels (p50, p99); for the shifter, to the moment its handler had run. A message box
 // the window would show is printed instead.
 //
-//   brevak-throughput [--seconds N] [--rate R] [--tab TabBase|TabHardware|TabDebug|TabShifter] [--trace]
+//   brevak-throughput [--seconds N] [--rate R] [--tab TabBase|TabHardware|TabDebug|TabShifter] [--trace] [--telemetry]
 //
-// R is per kind (default 1000). --trace: with Setup > Protocol trace on while streaming. Run a
-// Release or RelWithDebInfo build.
+// R is per kind (default 1000). --trace: with Setup > Protocol trace on while streaming.
+// --telemetry opens the Live telemetry window and records every report to a file while streaming,
+// and prints the rows the file got. Run a Release or RelWithDebInfo build.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -41,6 +43,8 @@
 #include "app/uDialogs.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
+#include "telemetry/TTelemetryWindow.h"
+#include "telemetry/uTelemetryCsv.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
@@ -168,7 +172,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption tabOption(QStringLiteral("tab"), QStringLiteral("The tab showing."), QStringLiteral("name"),
                                      QStringLiteral("TabDebug"));
   const QCommandLineOption traceOption(QStringLiteral("trace"), QStringLiteral("Protocol trace on while streaming."));
-  parser.addOptions({secondsOption, rateOption, tabOption, traceOption});
+  const QCommandLineOption telemetryOption(QStringLiteral("telemetry"),
+                                           QStringLiteral("Open the Live telemetry window and record while streaming."));
+  parser.addOptions({secondsOption, rateOption, tabOption, traceOption, telemetryOption});
   parser.process(app);
   const double seconds = std::max(0.1, parser.value(secondsOption).toDouble());
   const int rate = std::clamp(parser.value(rateOption).toInt(), 1, EmulatedWheelBase::MaxStreamRate / 2);
@@ -201,6 +207,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   tabs->setCurrentWidget(tab);
+  TTelemetryWindow* telemetry = nullptr;
+  if (parser.isSet(telemetryOption)) {
+    form.findChild<QAction*>(QStringLiteral("LiveTelemetry1"))->trigger();
+    telemetry = form.findChild<TTelemetryWindow*>();
+  }
   WaitFor([] { return false; }, 300);  // the tab's own requests answered
 
   // Connected after the window's handler: runs once the labels are set.
@@ -230,6 +241,8 @@ int main(int argc, char** argv) {
   running = true;
   QElapsedTimer clock;
   clock.start();
+  const QString recording = folder.filePath(QStringLiteral("telemetry.csv"));
+  if (telemetry) telemetry->StartRecording(recording);
   const double cpuBefore = ThreadCpuSeconds();
   wheel->StartStreaming(2 * rate);
   shifter->StartStreaming(rate);
@@ -245,6 +258,12 @@ int main(int argc, char** argv) {
   const uint64_t dropped = form.HIDCtl().DroppedReports() - droppedBefore;
   WaitFor([&] { return form.HIDCtl().PendingReports() == 0; }, 10000);
   running = false;
+  QString recordingError = QStringLiteral("-");
+  if (telemetry) {
+    QObject::connect(telemetry, &TTelemetryWindow::recordingEnded, [&](const QString& error) { recordingError = error; });
+    telemetry->StopRecording();
+    WaitFor([&] { return recordingError != QStringLiteral("-"); }, 10000);
+  }
 
   std::printf("tab %s, %.1f s, %d reports a second of each kind, protocol trace %s\n", qPrintable(parser.value(tabOption)),
               elapsed, rate, parser.isSet(traceOption) ? "on" : "off");
@@ -260,5 +279,12 @@ int main(int argc, char** argv) {
   std::printf("shifter report -> handled latency: p50 %.2f ms, p99 %.2f ms (%zu reports)\n",
               Percentile(shifterLatenciesMs, 0.50), Percentile(shifterLatenciesMs, 0.99), shifterLatenciesMs.size());
   std::printf("resident memory: %.1f MB before, %.1f MB after\n", memoryBefore, ResidentMegabytes());
+  if (telemetry) {
+    QFile file(recording);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const TTelemetryCsv csv = ParseTelemetryCsv(std::string_view(text.constData(), size_t(text.size())));
+    std::printf("telemetry window open, recording: %zu rows (%.1f MB), %zu unreadable, %s\n", csv.reports.size(),
+                double(text.size()) / 1e6, csv.badLines, recordingError.isEmpty() ? "ended cleanly" : qPrintable(recordingError));
+  }
   return 0;
 }

@@ -207,7 +207,8 @@ void EmulatedWheelBase::MoveWheel(TClock::time_point now) {
   const double previous = FWheelPosition;
   FWheelPosition += (target - FWheelPosition) * (1 - std::exp(-seconds / FollowSeconds));
   FWheelPosition = std::clamp(FWheelPosition, -AxisLimit, AxisLimit);
-  FWheelVelocity = seconds > 0 ? (FWheelPosition - previous) / seconds : 0;
+  // Reports caught up in one go share a time: the wheel kept its speed between them.
+  if (seconds > 0) FWheelVelocity = (FWheelPosition - previous) / seconds;
 }
 
 // --- Commands --------------------------------------------------------------------------------

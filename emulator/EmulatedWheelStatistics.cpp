@@ -22,26 +22,35 @@ struct TForces {
   float constant, ramp, spring, damper, inertia, friction, square, triangle, sine, sawUp, sawDown, total;
 };
 
+// What a driver on a winding road would feel, so that every plot of the Live telemetry window has
+// something to show: a spring pulling the wheel back in proportion to its angle, damping and
+// friction against its motion, a gentle camber pull, and in every cycle of CycleSeconds a kerb
+// strike (a burst of constant force well past the maximum, so the total force clips) and a
+// short oscillation dying away. The periodic effects are a game's to play: they stay at zero.
+constexpr double CycleSeconds = 15;
+constexpr double BurstStart = 6, BurstSeconds = 1.5;
+constexpr double OscillationStart = 11, OscillationSeconds = 1.5, OscillationHz = 6, OscillationDecaySeconds = 0.4;
+
 TForces Forces(const TWheelSnapshot& w) {
   const double t = w.seconds, x = w.position / AxisRange;
-  const double phase = t - std::floor(t);  // 0..1 once a second
+  const double inCycle = std::fmod(t, CycleSeconds);
   const double springGain = le::Get<uint16_t>(w.wheelBase, 38) / 10000.0;
-  TForces f{};
-  f.constant = float(2000 * std::sin(std::numbers::pi * t));
-  f.ramp = float(2000 * phase - 1000);
-  f.spring = float(-10000 * x * springGain);
-  f.damper = float(-0.03 * w.velocity);
-  f.inertia = float(300 * std::sin(5 * t));
-  f.friction = float(w.velocity > 0 ? -500 : w.velocity < 0 ? 500 : 0);
-  f.square = phase < 0.5 ? 800.f : -800.f;
-  f.triangle = float(1600 * std::abs(phase - 0.5) - 400);
-  f.sine = float(1000 * std::sin(3 * std::numbers::pi * t));
-  f.sawUp = float(1000 * phase - 500);
-  f.sawDown = float(500 - 1000 * phase);
-  const double sum = double(f.constant) + f.ramp + f.spring + f.damper + f.inertia + f.friction + f.square +
-                     f.triangle + f.sine + f.sawUp + f.sawDown;
   const double gain = le::Get<uint16_t>(w.wheelBase, 22) / 10000.0;
   const double maxForce = le::Get<uint16_t>(w.wheelBase, 47);
+  TForces f{};
+  f.constant = float(600 * std::sin(0.5 * t));
+  if (inCycle >= BurstStart && inCycle < BurstStart + BurstSeconds && gain > 0) {
+    const double side = std::fmod(t, 2 * CycleSeconds) < CycleSeconds ? 1 : -1;
+    f.constant = float(side * 1.1 * maxForce / gain);
+  }
+  f.spring = float(-10000 * x * springGain);
+  f.damper = float(-0.03 * w.velocity);
+  f.friction = float(-300 * std::tanh(w.velocity / 5000));
+  f.inertia = float(150 * std::sin(2.3 * t) * std::abs(x));
+  if (const double since = inCycle - OscillationStart; since >= 0 && since < OscillationSeconds)
+    f.sine = float(8000 * std::sin(2 * std::numbers::pi * OscillationHz * since) * std::exp(-since / OscillationDecaySeconds));
+  const double sum = double(f.constant) + f.ramp + f.spring + f.damper + f.inertia + f.friction + f.square +
+                     f.triangle + f.sine + f.sawUp + f.sawDown;
   f.total = float(std::clamp(sum * gain, -maxForce, maxForce));
   return f;
 }

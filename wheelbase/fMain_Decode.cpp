@@ -50,7 +50,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
                                       static_cast<size_t>(data.size()));
   if (reportID == JoystickReportId) {
     const TJoystickReport joystick = TJoystickReport::Decode(body);
-    ShowJoystickReport(joystick);
+    if (TelemetryLiveJoystick(body)) ShowJoystickReport(joystick);
     WheelAnimationStep(joystick.x);
     return;
   }
@@ -102,6 +102,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       // Telemetry (type 4), the live statistics and unknown types change nothing here.
       break;
   }
+  if (id == StatisticsRequestId && !TelemetryLiveStatistics(type, payload)) return;
   ShowStatisticsAndLog(type, payload);
   if (id != StatisticsRequestId) SendAck(FCurrentWheelBase, id);
 }

@@ -37,7 +37,7 @@ float NanAsMinusOne(float value) { return std::isnan(value) ? -1.0f : value; }
 
 template <class TRecord>
 void TMainForm::WriteDebugLog(const TRecord& record) {
-  if (!uiDebug->enableLogTofile->isChecked()) return;
+  if (!uiDebug->enableLogTofile->isChecked() || TelemetryReplaying()) return;
   const std::string json = DebugJson(record);
   FThreadFileLog->Log(uiDebug->LogfileSelector->text(), QString::fromLatin1(json.data(), qsizetype(json.size())));
 }

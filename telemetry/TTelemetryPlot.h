@@ -1,0 +1,98 @@
+#pragma once
+// One plot of the Live telemetry window: a few figures over the same time range, each thinned to
+// one span per pixel column so that drawing costs the same whatever the report rate. It can draw
+// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit,
+// and a cursor line with every figure's value at that time.
+
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include "telemetry/uTelemetryData.h"
+#include "telemetry/uTelemetrySeries.h"
+
+namespace brevak {
+
+class TTelemetryPlot : public QWidget {
+  Q_OBJECT
+ public:
+  struct TTrace {
+    TChannel channel;
+    QColor color;
+    bool visible = true;
+  };
+
+  TTelemetryPlot(const TTelemetryData& data, QString title, std::vector<TTrace> traces, QWidget* parent = nullptr);
+
+  void SetTimeRange(int64_t fromUs, int64_t toUs);
+  void SetTraceVisible(TChannel channel, bool visible);
+  void SetLimit(std::optional<float> limit);
+  void SetCursor(std::optional<int64_t> timeUs);
+  // Time labels under the plot (the window shows them under its last plot only).
+  void SetTimeAxis(bool shown);
+
+  // Draws the plot into `rect`; paintEvent draws it on the widget, the benchmark on an image.
+  void Paint(QPainter& painter, const QRect& rect);
+
+  QSize sizeHint() const override { return {900, 130}; }
+  QSize minimumSizeHint() const override { return {300, 70}; }
+
+ signals:
+  // The user pressed or dragged on the plot at that time; cursorCleared: double-clicked it away.
+  void cursorMoved(qint64 timeUs);
+  void cursorCleared();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  struct TRange {
+    double low, high, step;
+  };
+  // The plot area's own image, written pixel by pixel.
+  struct TCanvas {
+    TCanvas(QImage& image, double low, double scale);
+    QRgb* pixels;
+    int stride, width, height;
+    double low, scale;  // the value at the bottom row; rows per unit
+    int Y(double value) const;  // the row of a value, kept inside the image
+    void Column(int x, int y0, int y1, QRgb colour);
+    void Row(int y, QRgb colour, int dash = 0);  // dash: pixels on, then as many off
+  };
+  QRect PlotArea(const QRect& rect) const;  // where the figures go inside `rect`
+  TRange ValueRange();
+  void DrawTrace(TCanvas& canvas, const TTrace& trace);
+  void DrawClipping(TCanvas& canvas);
+  void DrawLegend(QPainter& painter, const QRect& area);
+  int64_t TimeAt(int x) const;
+  // Draws a text that repeats from frame to frame in `box`, vertically centred; returns its width.
+  int DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text);
+
+  const TTelemetryData& FData;
+  QString FTitle;
+  std::vector<TTrace> FTraces;
+  int64_t FFromUs = 0, FToUs = 10'000'000;
+  std::optional<float> FLimit;
+  std::optional<int64_t> FCursorUs;
+  bool FTimeAxis = false;
+  // Per frame, kept to spare an allocation per trace.
+  std::vector<std::vector<TColumnSpan>> FColumns;
+  QImage FCanvas;
+  QHash<QString, QStaticText> FLabels;
+  std::vector<QString> FLegendTexts;  // per trace, refreshed every LegendRefreshMs
+  QElapsedTimer FLegendAge;
+  std::optional<int64_t> FLegendCursorUs;
+  QRect FLastArea;
+};
+
+}  // namespace brevak

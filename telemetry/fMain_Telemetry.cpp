@@ -1,0 +1,59 @@
+// The Live telemetry window seen from the main window: it gets every live joystick report and
+// statistics reply, follows the steering range and the maximum force of the Base tab, and plays
+// a recording's reports into the Debug tab's labels.
+
+#include <QAction>
+
+#include "app/controls/TTrackBar.h"
+#include "app/fMain.h"
+#include "app/uDialogs.h"
+#include "telemetry/TTelemetryWindow.h"
+#include "ui_TabBase.h"
+#include "wheelbase/uWheelBase.h"
+
+namespace brevak {
+
+void TMainForm::LiveTelemetry1Click() {
+  if (!FTelemetry) {
+    FTelemetry = new TTelemetryWindow(this);
+    // Closing the main window ends the program even while this one shows.
+    FTelemetry->setAttribute(Qt::WA_QuitOnClose, false);
+    FTelemetry->SetSteeringRange(uiBase->sMaxAngle->value());
+    FTelemetry->SetForceLimit(uiBase->sMaxForce->value());
+    connect(uiBase->sMaxAngle, &QSlider::valueChanged, FTelemetry, &TTelemetryWindow::SetSteeringRange);
+    connect(uiBase->sMaxForce, &QSlider::valueChanged, FTelemetry, &TTelemetryWindow::SetForceLimit);
+    connect(FTelemetry, &TTelemetryWindow::replayReport, this, &TMainForm::TelemetryReplayReport);
+    connect(FTelemetry, &TTelemetryWindow::replayStarted, this, [this](const QString& name) {
+      SetAppStatus(QStringLiteral("Replay of \"%1\": the Debug tab shows the recording").arg(name));
+    });
+    connect(FTelemetry, &TTelemetryWindow::replayEnded, this,
+            [this] { SetAppStatus(QStringLiteral("Replay ended: the Debug tab shows the wheel base again")); });
+    connect(FTelemetry, &TTelemetryWindow::errorOccurred, this, [this](const QString& text) {
+      SetSysLog(text);
+      ShowMessage(FTelemetry, TMessageKind::Error, FTelemetry->windowTitle(), text);
+    });
+  }
+  FTelemetry->show();
+  FTelemetry->raise();
+  FTelemetry->activateWindow();
+}
+
+bool TMainForm::TelemetryLiveJoystick(std::span<const uint8_t> body) {
+  return !FTelemetry || FTelemetry->AddLive(TTelemetryKind::Joystick, body);
+}
+
+bool TMainForm::TelemetryLiveStatistics(uint8_t objectType, std::span<const uint8_t> payload) {
+  const std::optional<TTelemetryKind> kind = StatisticsKind(objectType);
+  return !FTelemetry || !kind || FTelemetry->AddLive(*kind, payload);
+}
+
+bool TMainForm::TelemetryReplaying() const { return FTelemetry && FTelemetry->Replaying(); }
+
+void TMainForm::TelemetryReplayReport(const TTelemetryReport& report) {
+  if (report.kind == TTelemetryKind::Joystick)
+    ShowJoystickReport(TJoystickReport::Decode(report.Body()));
+  else
+    ShowStatisticsAndLog(ObjectTypeOf(report.kind), report.Body());
+}
+
+}  // namespace brevak

@@ -1,0 +1,61 @@
+// A picture of the Live telemetry window while the emulated wheel base streams, with a kerb strike
+// (the total force at its limit) and an oscillation in view and the cursor on the oscillation:
+// brevak-telemetry-screenshot <output folder>. Run it under a real X server (xvfb-run -a).
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/fMain.h"
+#include "emulator/Emulator.h"
+#include "telemetry/TTelemetryWindow.h"
+
+using namespace brevak;
+
+namespace {
+void Wait(int ms) {
+  QEventLoop wait;
+  QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  QTemporaryDir workFolder;
+  QDir::setCurrent(workFolder.path());
+
+  auto wheel = std::make_shared<EmulatedWheelBase>();
+  auto backend = std::make_unique<EmulatedHidBackend>();
+  backend->Attach(wheel);
+  backend->Attach(std::make_shared<EmulatedShifter>());
+  TMainFormOptions options;
+  options.hidBackend = std::move(backend);
+  options.settingsPath = workFolder.filePath(QStringLiteral("brevak.ini"));
+  TMainForm form(std::move(options));
+  form.show();
+  wheel->StartStreaming(1000);
+  form.findChild<QAction*>(QStringLiteral("LiveTelemetry1"))->trigger();
+  auto* telemetry = form.findChild<TTelemetryWindow*>();
+  telemetry->resize(1100, 760);
+
+  // The emulated wheel strikes a kerb 6 s into every 15 s and oscillates at 11 s: at 13.3 s both
+  // are in the last ten seconds.
+  Wait(13300);
+  telemetry->SetPaused(true);
+  // The cursor on the oscillation's biggest swing.
+  const TSeries& sine = telemetry->Data().Series(TChannel::Sine);
+  const auto recent = sine.Between(telemetry->Data().LatestUs() - 5'000'000, telemetry->Data().LatestUs());
+  const auto peak = std::max_element(recent.begin(), recent.end(),
+                                     [](const TSample& a, const TSample& b) { return std::abs(a.value) < std::abs(b.value); });
+  if (peak != recent.end()) telemetry->SetCursor(peak->timeUs);
+  Wait(200);
+  const bool saved = telemetry->grab().save(output.filePath(QStringLiteral("live-telemetry.png")));
+  return saved ? 0 : 1;
+}

@@ -1,0 +1,220 @@
+// The Live telemetry window with the real main window and the emulated wheel base: opening it,
+// recording what the wheel base streams, replaying the recording into the Debug tab, and what a
+// damaged recording, a full disk and a picture that can't be saved do.
+
+#include <QAction>
+#include <QGroupBox>
+#include <QImage>
+#include <QLocale>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <set>
+
+#include "WindowFixture.h"
+#include "app/controls/TFileNameEdit.h"
+#include "app/controls/TLiveLabel.h"
+#include "telemetry/TTelemetryPlot.h"
+#include "telemetry/TTelemetryWindow.h"
+#include "telemetry/uTelemetryCsv.h"
+#include "wheelbase/uWheelBase.h"
+
+using namespace brevak;
+using brevak::testkit::TWindowFixture;
+
+namespace {
+
+using TTexts = QMap<QString, QString>;
+
+TTexts DebugLabels(TWindowFixture& f) {
+  f.form->FlushStatistics();
+  TTexts texts;
+  for (TLiveLabel* label : f.Control<QWidget>("TabDebug")->findChildren<TLiveLabel*>())
+    texts[label->objectName()] = label->text();
+  return texts;
+}
+
+TTelemetryWindow* Open(TWindowFixture& f) {
+  f.Control<QAction>("LiveTelemetry1")->trigger();
+  return f.form->findChild<TTelemetryWindow*>();
+}
+
+// An encoder reply that no run of the emulated wheel base sends.
+void InjectEncoder(TWindowFixture& f, int32_t position) {
+  TEncoderReport r;
+  r.CurrentPos = position;
+  f.InjectWheelReply(ObjectType::EncoderReport, StatisticsRequestId, TWindowFixture::Encoded(r));
+  QVERIFY(f.Sync(*f.wheel, testkit::CommandInterface));
+}
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray JoystickRow(int64_t timeUs) {
+  TJoystickReport joystick;
+  joystick.x = int32_t(timeUs);
+  std::string row;
+  AppendTelemetryCsvRow(row, TTelemetryReport::From(timeUs, TTelemetryKind::Joystick, joystick.Encode()));
+  return QByteArray::fromStdString(row);
+}
+
+QString MessageTexts(const TWindowFixture& f) {
+  QStringList texts;
+  for (const auto& m : f.messages) texts << m.text;
+  return texts.join(u'\n');
+}
+
+}  // namespace
+
+class TelemetryTest : public QObject {
+  Q_OBJECT
+
+  // Records `ms` of the emulated wheel base's stream to `path`; every report handled is recorded.
+  void Record(TWindowFixture& f, TTelemetryWindow* window, const QString& path, int ms) {
+    QSignalSpy ended(window, &TTelemetryWindow::recordingEnded);
+    window->StartRecording(path);
+    f.wheel->StartStreaming(1000);
+    QTest::qWait(ms);
+    f.wheel->StopStreaming();
+    QVERIFY(f.Sync(*f.wheel, testkit::CommandInterface));
+    window->StopRecording();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.front().front().toString(), QString());
+  }
+
+ private slots:
+  void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+  void viewMenuOpensOneWindow() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    QAction* action = f.Control<QAction>("LiveTelemetry1");
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F3));
+    QVERIFY(f.Control<QMenu>("View1")->actions().contains(action));
+    TTelemetryWindow* window = Open(f);
+    QVERIFY(window && window->isVisible());
+    window->close();
+    QCOMPARE(Open(f), window);
+    QCOMPARE(f.form->findChildren<TTelemetryWindow*>().size(), 1);
+    QVERIFY(window->isVisible());
+  }
+
+  void replayOfARecordingShowsTheOriginalLabels() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TTelemetryWindow* window = Open(f);
+    const QString path = f.FilePath(QStringLiteral("run.csv"));
+    Record(f, window, path, 800);
+    const TTexts original = DebugLabels(f);
+
+    const TTelemetryCsv csv = ParseTelemetryCsv(f.ReadFile(QStringLiteral("run.csv")).toStdString());
+    QVERIFY(csv.errors.empty());
+    std::set<TTelemetryKind> kinds;
+    for (const TTelemetryReport& r : csv.reports) kinds.insert(r.kind);
+    QCOMPARE(kinds.size(), TelemetryKindCount);
+
+    InjectEncoder(f, 424242);
+    QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("424242"));
+    // A replay writes no debug log: its lines would read as the wheel base's.
+    f.Control<TFileNameEdit>("LogfileSelector")->setText(f.FilePath(QStringLiteral("debug.log")));
+    f.Control<QGroupBox>("enableLogTofile")->setChecked(true);
+
+    window->SetReplaySpeed(TReplaySpeed::Fastest);
+    QSignalSpy started(window, &TTelemetryWindow::replayStarted);
+    window->OpenRecording(path);
+    QVERIFY(started.wait(5000));
+    QVERIFY(f.Status().startsWith(QStringLiteral("Replay of \"run.csv\"")));
+    QVERIFY(TWindowFixture::WaitFor([&] { return window->ReplayAtEnd(); }));
+    QCOMPARE(DebugLabels(f), original);
+    QVERIFY(!window->Data().Series(TChannel::TotalForce).Samples().empty());
+    QVERIFY(!QFile::exists(f.FilePath(QStringLiteral("debug.log"))));
+
+    // Live figures wait while the replay shows, and come back after it.
+    InjectEncoder(f, 777);
+    QCOMPARE(DebugLabels(f), original);
+    window->EndReplay();
+    QVERIFY(f.Status().startsWith(QStringLiteral("Replay ended")));
+    InjectEncoder(f, 777);
+    QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("777"));
+    QVERIFY(f.messages.empty());
+  }
+
+  void damagedRecordingsNameTheLine_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("replayed");
+
+    const QByteArray header = QByteArray::fromStdString(TelemetryCsvHeader());
+    const QByteArray good = JoystickRow(0) + JoystickRow(1000) + JoystickRow(2000);
+    const QByteArray bad = "5000,joystick,12,x" + QByteArray(44 - 2, ',') + "\r\n";
+    QTest::newRow("a bad row among good ones")
+        << header + good + bad + JoystickRow(6000)
+        << "\"bad.csv\": line 5: joystick.y \"x\" is not a number. The 4 reports that could be read are replayed." << 4;
+    QTest::newRow("cut off in the middle of a row")
+        << header + good + "3000,joy"
+        << "\"bad.csv\": line 5: cut short (the recording ends in the middle of this row). The 3 reports that could be read are replayed."
+        << 3;
+    QTest::newRow("not a recording") << QByteArray("Name,Score\r\nAda,12\r\n")
+                                      << "\"bad.csv\": line 1: not a telemetry recording (the first line is not its header row). "
+                                         "Nothing could be replayed."
+                                      << 0;
+  }
+
+  void damagedRecordingsNameTheLine() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(int, replayed);
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TTelemetryWindow* window = Open(f);
+    window->SetReplaySpeed(TReplaySpeed::Fastest);
+    const QString path = f.FilePath(QStringLiteral("bad.csv"));
+    QVERIFY(WriteFile(path, content));
+    window->OpenRecording(path);
+    QVERIFY(TWindowFixture::WaitFor([&] { return !f.messages.empty(); }));
+    QCOMPARE(f.messages.front().text, message);
+    QCOMPARE(window->Replaying(), replayed > 0);
+    if (replayed == 0) return;
+    QVERIFY(TWindowFixture::WaitFor([&] { return window->ReplayAtEnd(); }));
+    QCOMPARE(int(window->Data().Series(TChannel::Steering).Samples().size()), replayed);
+  }
+
+  void fullDiskStopsTheRecordingNotTheProgram() {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TTelemetryWindow* window = Open(f);
+    QSignalSpy ended(window, &TTelemetryWindow::recordingEnded);
+    window->StartRecording(QStringLiteral("/dev/full"));
+    f.wheel->StartStreaming(1000);
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!window->Recording());
+    QVERIFY2(MessageTexts(f).contains(QStringLiteral("No space left on device")), qPrintable(MessageTexts(f)));
+    // The window goes on: plotting, and recording somewhere else.
+    f.wheel->StopStreaming();
+    QVERIFY(f.Sync(*f.wheel, testkit::CommandInterface));
+    QVERIFY(!window->Data().Series(TChannel::Steering).Samples().empty());
+    Record(f, window, f.FilePath(QStringLiteral("run.csv")), 200);
+    QVERIFY(!ParseTelemetryCsv(f.ReadFile(QStringLiteral("run.csv")).toStdString()).reports.empty());
+  }
+
+  void plotsAreSavedAsAPicture() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TTelemetryWindow* window = Open(f);
+    QSignalSpy saved(window, &TTelemetryWindow::pictureSaved);
+    const QString path = f.FilePath(QStringLiteral("plots.png"));
+    window->ExportPng(path);
+    QVERIFY(saved.wait(5000));
+    QCOMPARE(saved.front().at(1).toString(), QString());
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.width(), window->Plots().front()->width());
+
+    window->ExportPng(f.FilePath(QStringLiteral("no such folder/plots.png")));
+    QVERIFY(saved.wait(5000));
+    QVERIFY2(MessageTexts(f).startsWith(QStringLiteral("Cannot save the picture \"")), qPrintable(MessageTexts(f)));
+  }
+};
+
+QTEST_MAIN(TelemetryTest)
+#include "TelemetryTest.moc"
