@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
 
@@ -34,11 +35,13 @@ QPalette Light() {
 // A value label inside a group box inside a group box, as on the Debug tab; the group boxes draw
 // see-through frames, so the colour behind the label is made of three layers.
 struct TPanel {
+  // A widget doesn't own the style it is given; declared first, it outlives the window.
+  const std::unique_ptr<QStyle> style{QStyleFactory::create(QStringLiteral("Fusion"))};
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
   QLabel* value = nullptr;
 
   explicit TPanel(QLabel* label) : value(label) {
-    window->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    window->setStyle(style.get());
     auto* outer = new QGroupBox(QStringLiteral("Statistics"), window.get());
     auto* inner = new QGroupBox(QStringLiteral("Encoder"), outer);
     auto* grid = new QGridLayout(inner);
