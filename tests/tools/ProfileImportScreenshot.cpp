@@ -5,49 +5,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QSlider>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include "app/controls/TDecimalSpinEdit.h"
 #include "app/fMain.h"
 #include "app/uDialogs.h"
-#include "emulator/Emulator.h"
+#include "tests/tools/ScreenshotStage.h"
 #include "wheelbase/fProfileImport.h"
 
 using namespace brevak;
-
-namespace {
-void Pause(int milliseconds) {
-  QEventLoop wait;
-  QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
-  wait.exec();
-}
-}  // namespace
+using namespace brevak::tools;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  QTemporaryDir workFolder;
-  QDir::setCurrent(workFolder.path());
-
-  auto backend = std::make_unique<EmulatedHidBackend>();
-  backend->Attach(std::make_shared<EmulatedWheelBase>());
-  backend->Attach(std::make_shared<EmulatedShifter>());
-  TMainFormOptions options;
-  options.hidBackend = std::move(backend);
-  options.settingsPath = workFolder.filePath(QStringLiteral("brevak.ini"));
-  TMainForm form(std::move(options));
+  const TScreenshotStage stage(argc, argv);
+  const QDir& output = stage.output;
+  TMainForm form(stage.Options());
   form.show();
-  const QString profile = workFolder.filePath(QStringLiteral("profile-1.json"));
+  const QString profile = stage.workFolder.filePath(QStringLiteral("profile-1.json"));
   SetFileNameHandler(
       [&](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return profile; });
 
   int failures = 1;
   QTimer::singleShot(2500, &form, [&] {
     form.findChild<QAction*>(QStringLiteral("ExportProfile1"))->trigger();
-    Pause(500);
+    Wait(500);
     form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(540);
     form.findChild<QSlider*>(QStringLiteral("sDamperGain"))->setValue(80);
     form.findChild<QCheckBox*>(QStringLiteral("chkReverseForce"))->setChecked(true);
@@ -57,13 +39,13 @@ int main(int argc, char* argv[]) {
       auto* dialog = qobject_cast<TFormProfileImport*>(QApplication::activeModalWidget());
       if (!dialog) return;
       poll.stop();
-      Pause(300);
+      Wait(300);
       failures = dialog->grab().save(output.filePath(QStringLiteral("profile-import.png"))) ? 0 : 1;
       dialog->reject();
     });
     poll.start(50);
     form.findChild<QAction*>(QStringLiteral("ImportProfile1"))->trigger();
-    Pause(3000);
+    Wait(3000);
     app.exit(failures);
   });
   return app.exec();

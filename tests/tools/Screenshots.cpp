@@ -9,33 +9,23 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/fDeviceAccess.h"
 #include "app/fGuide.h"
-#include "app/fMain.h"
-#include "emulator/Emulator.h"
+#include "tests/tools/ScreenshotStage.h"
 #include "wheelbase/fSettings.h"
 
 using namespace brevak;
+using namespace brevak::tools;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  QTemporaryDir workFolder;
-  QDir::setCurrent(workFolder.path());
-
-  auto wheel = std::make_shared<EmulatedWheelBase>();
-  auto shifter = std::make_shared<EmulatedShifter>();
+  const TScreenshotStage stage(argc, argv);
+  const QDir& output = stage.output;
+  const auto& shifter = stage.shifter;
   shifter->StartDriving();
-  auto backend = std::make_unique<EmulatedHidBackend>();
-  backend->Attach(wheel);
-  backend->Attach(shifter);
-  TMainFormOptions options;
-  options.hidBackend = std::move(backend);
-  options.settingsPath = workFolder.filePath(QStringLiteral("brevak.ini"));
-  TMainForm form(std::move(options));
+  TMainForm form(stage.Options());
   form.show();
 
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
@@ -50,10 +40,7 @@ int main(int argc, char* argv[]) {
       for (int i = 0; i < pages->count(); ++i) {
         if (!pages->isTabVisible(i)) continue;
         pages->setCurrentIndex(i);
-        // A moment for the tab's requests to be answered.
-        QEventLoop wait;
-        QTimer::singleShot(600, &wait, &QEventLoop::quit);
-        wait.exec();
+        Wait(600);  // a moment for the tab's requests to be answered
         save(form, QLatin1String(theme) + QStringLiteral("_") + pages->tabText(i).toLower());
       }
     }
@@ -62,20 +49,15 @@ int main(int argc, char* argv[]) {
     // that one makes the shifter reload, and the acknowledgement of its configuration would end
     // the report again.
     pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TabShifter")));
-    const auto pause = [](int milliseconds) {
-      QEventLoop wait;
-      QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
-      wait.exec();
-    };
-    pause(3000);
+    Wait(3000);
     form.findChild<QCheckBox*>(QStringLiteral("chkTrails"))->setChecked(true);
     form.findChild<QComboBox*>(QStringLiteral("comboDebugStat"))->setCurrentIndex(1);
     form.comboDebugStatChange();
-    pause(9000);
+    Wait(9000);
     // Taken just after the stick has gone into a gear, so that its number is lit.
-    while (shifter->Gear() != 0) pause(20);
-    while (shifter->Gear() == 0) pause(20);
-    pause(300);
+    while (shifter->Gear() != 0) Wait(20);
+    while (shifter->Gear() == 0) Wait(20);
+    Wait(300);
     save(form, QStringLiteral("shifter_live"));
     pages->setCurrentIndex(0);
     form.FormSettings().show();

@@ -3,42 +3,24 @@
 // Run it under a real X server (xvfb-run -a).
 
 #include <QApplication>
-#include <QDir>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include "app/fMain.h"
-#include "emulator/Emulator.h"
+#include "tests/tools/ScreenshotStage.h"
 
 using namespace brevak;
-
-namespace {
-void Wait(int ms) {
-  QEventLoop wait;
-  QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-  wait.exec();
-}
-}  // namespace
+using namespace brevak::tools;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  QTemporaryDir workFolder;
-  QDir::setCurrent(workFolder.path());
-  QFile settings(workFolder.filePath(QStringLiteral("brevak.ini")));
+  const TScreenshotStage stage(argc, argv);
+  const QDir& output = stage.output;
+  QFile settings(stage.SettingsPath());
   if (settings.open(QIODevice::WriteOnly)) settings.write("[General]\r\nAnimatedWheel=1\r\n[Debug]\r\nLogToFile=1\r\n");
   settings.close();
 
-  auto wheel = std::make_shared<EmulatedWheelBase>();
-  auto backend = std::make_unique<EmulatedHidBackend>();
-  backend->Attach(wheel);
-  backend->Attach(std::make_shared<EmulatedShifter>());
-  TMainFormOptions options;
-  options.hidBackend = std::move(backend);
-  options.settingsPath = settings.fileName();
-  TMainForm form(std::move(options));
+  TMainForm form(stage.Options());
   form.show();
+  const auto& wheel = stage.wheel;
   wheel->StartStreaming(500);
 
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));

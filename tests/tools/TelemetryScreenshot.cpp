@@ -7,40 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include "app/fMain.h"
-#include "emulator/Emulator.h"
 #include "telemetry/TTelemetryWindow.h"
+#include "tests/tools/ScreenshotStage.h"
 
 using namespace brevak;
-
-namespace {
-void Wait(int ms) {
-  QEventLoop wait;
-  QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-  wait.exec();
-}
-}  // namespace
+using namespace brevak::tools;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  QTemporaryDir workFolder;
-  QDir::setCurrent(workFolder.path());
-
-  auto wheel = std::make_shared<EmulatedWheelBase>();
-  auto backend = std::make_unique<EmulatedHidBackend>();
-  backend->Attach(wheel);
-  backend->Attach(std::make_shared<EmulatedShifter>());
-  TMainFormOptions options;
-  options.hidBackend = std::move(backend);
-  options.settingsPath = workFolder.filePath(QStringLiteral("brevak.ini"));
-  TMainForm form(std::move(options));
+  const TScreenshotStage stage(argc, argv);
+  TMainForm form(stage.Options());
   form.show();
-  wheel->StartStreaming(1000);
+  stage.wheel->StartStreaming(1000);
   form.findChild<QAction*>(QStringLiteral("LiveTelemetry1"))->trigger();
   auto* telemetry = form.findChild<TTelemetryWindow*>();
   telemetry->resize(1100, 760);
@@ -56,6 +35,6 @@ int main(int argc, char* argv[]) {
                                      [](const TSample& a, const TSample& b) { return std::abs(a.value) < std::abs(b.value); });
   if (peak != recent.end()) telemetry->SetCursor(peak->timeUs);
   Wait(200);
-  const bool saved = telemetry->grab().save(output.filePath(QStringLiteral("live-telemetry.png")));
+  const bool saved = telemetry->grab().save(stage.output.filePath(QStringLiteral("live-telemetry.png")));
   return saved ? 0 : 1;
 }
