@@ -15,6 +15,7 @@
 #include "app/uDialogs.h"
 #include "app/uVersion.h"
 #include "device/uHidController.h"
+#include "device/uProtocolTrace.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabDebug.h"
 #include "ui_TabShifter.h"
@@ -57,6 +58,7 @@ void TMainForm::SaveDiagnostics1Click() {
   d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
   d.shifterFirmware = uiShifter->shifterFWVersion->text();
   d.settingsPath = FMarlConfig->Path();
+  if (FProtocolTrace->IsOn()) d.protocolTraceFile = FProtocolTrace->FileName();
   QString leftOut;
   d.profile = CurrentProfile(d.profileNotes, leftOut);
   if (!leftOut.isEmpty()) d.profileNotes << leftOut;

@@ -59,8 +59,9 @@ QString DiagnosticsReport(const TDiagnostics& d) {
   QTextStream out(&text);
   out << "Brevak Configuration diagnostics report, written " << d.written.toUTC().toString(Qt::ISODate) << "\n\n"
       << "This file holds the versions of the program, Qt and the HID library; the operating system; the\n"
-         "wheel bases and shifters found, with their interfaces, access and firmware versions; the settings\n"
-         "file in use and its content; the current profile; and the last "
+         "wheel bases and shifters found, with their interfaces, access and firmware versions, and whether\n"
+         "the protocol trace is on; the settings file in use and its content; the current profile; and\n"
+         "the last "
       << DiagnosticsLogLines
       << " lines of the program's log.\n"
          "Nothing else is collected. Read it through before you attach it to a bug report.\n";
@@ -75,6 +76,7 @@ QString DiagnosticsReport(const TDiagnostics& d) {
 
   Section(out, QStringLiteral("Devices"));
   Interfaces(out, d);
+  out << "Protocol trace: " << (d.protocolTraceFile.isEmpty() ? QStringLiteral("off") : QStringLiteral("on, writing ") + d.protocolTraceFile) << '\n';
 
   Section(out, QStringLiteral("Settings file"));
   out << "Path: " << d.settingsPath << '\n';

@@ -37,6 +37,7 @@ struct TDiagnostics {
   // Linux: the hidraw nodes of our devices and the udev rule; nothing elsewhere.
   std::optional<std::vector<THidrawNode>> hidrawNodes;
   QString installedUdevRule;
+  QString protocolTraceFile;  // the trace being written; empty while the trace is off
   QString settingsPath;
   QString settings;          // the file's content
   QString settingsError;     // why the content is missing

@@ -18,6 +18,7 @@ TDiagnostics Sample() {
   d.qtVersion = "6.4.2 (built with 6.4.2)";
   d.hidLibrary = "hidapi 0.13.1 (built with 0.13.1)";
   d.operatingSystem = "Debian GNU/Linux 12 (bookworm); linux 6.1.0; x86_64";
+  d.protocolTraceFile = "/home/user/.local/state/brevak-config/trace-20261213-070000-000.txt";
   THidDeviceInfo command;
   command.path = "/dev/hidraw3";
   command.vendorId = VendorId;
@@ -66,7 +67,7 @@ TEST(DiagnosticsReportTest, SaysWhatItHoldsThenHoldsItInThatOrder) {
   EXPECT_TRUE(report.startsWith("Brevak Configuration diagnostics report, written 2026-12-13T07:00:00Z\n"));
   const QString preamble = report.left(report.indexOf("\n== "));
   for (const char* part : {"versions of the program, Qt and the HID library", "operating system",
-                           "interfaces, access and firmware versions", "settings", "current profile",
+                           "interfaces, access and firmware versions", "whether\nthe protocol trace is on", "settings", "current profile",
                            "last 500 lines of the program's log", "Nothing else is collected"})
     EXPECT_TRUE(preamble.contains(part)) << part;
 
@@ -89,7 +90,8 @@ TEST(DiagnosticsReportTest, SaysWhatItHoldsThenHoldsItInThatOrder) {
             "  output report 64 bytes (report descriptor unreadable), no read and write access, not in use\n"
             "Hidraw nodes:\n"
             "  /dev/hidraw3 wheel base root:input 0660 read and write\n"
-            "Udev rule: not installed\n");
+            "Udev rule: not installed\n"
+            "Protocol trace: on, writing /home/user/.local/state/brevak-config/trace-20261213-070000-000.txt\n");
   EXPECT_EQ(SectionText(report, "Settings file"), "Path: /opt/brevak/brevak-config.ini\n[Themes]\nActive=1\n");
   EXPECT_EQ(SectionText(report, "Current profile"),
             "{\n    \"formatVersion\": 1\n}\nNot in the profile: Q Factor: 'abc' is not a valid number\n");
@@ -106,11 +108,13 @@ TEST(DiagnosticsReportTest, SaysWhatItCouldNotFind) {
   d.hidrawNodes.reset();  // not on Linux
   d.settingsError = "Could not read \"/opt/brevak/brevak-config.ini\": No such file or directory";
   d.log = {"[07:00:00] only line"};
+  d.protocolTraceFile.clear();
   const QString report = DiagnosticsReport(d);
 
   EXPECT_EQ(SectionText(report, "Devices"),
             "Wheel base firmware, as the status bar shows it: 1.2.3.4\n"
-            "Shifter firmware, as the Shifter tab shows it: 0.0.0.0\nNo wheel base or shifter found.\n");
+            "Shifter firmware, as the Shifter tab shows it: 0.0.0.0\nNo wheel base or shifter found.\n"
+            "Protocol trace: off\n");
   EXPECT_EQ(SectionText(report, "Settings file"),
             "Path: /opt/brevak/brevak-config.ini\n"
             "Could not read \"/opt/brevak/brevak-config.ini\": No such file or directory\n");
