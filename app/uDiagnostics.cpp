@@ -34,8 +34,9 @@ void Interfaces(QTextStream& out, const TDiagnostics& d) {
         << ", interface " << i.info.interfaceNumber << ", \"" << i.info.productName << "\", "
         << QString::fromStdString(i.info.path) << "\n  output report " << i.info.outputReportByteLength << " bytes";
     if (!i.info.outputReportByteLengthNote.isEmpty()) out << " (" << i.info.outputReportByteLengthNote << ")";
-    out << ", " << (i.info.readWriteAccess ? "read and write" : "no read and write access") << ", "
-        << (i.inUse ? "in use" : "not in use") << '\n';
+    // An interface in use that can't be written is open for reading: the wheel base's second one.
+    out << ", " << (i.info.readWriteAccess ? "read and write" : i.inUse ? "read only" : "no read and write access")
+        << ", " << (i.inUse ? "in use" : "not in use") << '\n';
   }
   if (!d.hidrawNodes) return;
   out << "Hidraw nodes:\n";

@@ -48,6 +48,8 @@ class DiagnosticsTest : public QObject {
     QVERIFY2(devices.contains(QStringLiteral("Wheel base firmware, as the status bar shows it: ") + firmware + '\n'),
              qPrintable(devices));
     QCOMPARE(devices.count(QStringLiteral(", in use\n")), 3);  // both wheel base interfaces and the shifter's
+    QVERIFY2(devices.contains(QStringLiteral("output report 8 bytes, read only, in use\n")), qPrintable(devices));
+    QVERIFY2(devices.endsWith(QStringLiteral("\nProtocol trace: off\n")), qPrintable(devices));
     const QString settings = SectionText(report, QStringLiteral("Settings file"));
     QVERIFY2(settings.startsWith(QStringLiteral("Path: %1\n").arg(f.SettingsPath())), qPrintable(settings));
     const QString settingsFile = QString::fromUtf8(f.ReadFile(QStringLiteral("brevak.ini")));
