@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "settings/uAtomicFile.h"
 
 namespace brevak {
 
@@ -57,14 +58,8 @@ void TMemIniFile::UpdateFile() const {
   // replace them with the few set since.
   if (!FUnreadable.isEmpty())
     throw EIniFileWriteError(FFileName, QStringLiteral("it could not be read (%1), so it is left as it is").arg(FUnreadable));
-  const QByteArray bytes = EncodeText(Text(), FEncoding);
-  QSaveFile file(FFileName);
-  // Unbuffered, so a short write (disk full) shows in write()'s count: commit() overlooks errors
-  // of the final buffer flush and would rename a truncated file into place. Without commit() the
-  // temporary file is discarded and the old file stays as it was.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-      file.write(bytes) != bytes.size() || !file.commit())
-    throw EIniFileWriteError(FFileName, file.errorString());
+  const QString error = ReplaceFileContent(FFileName, EncodeText(Text(), FEncoding));
+  if (!error.isEmpty()) throw EIniFileWriteError(FFileName, error);
 }
 
 void TMemIniFile::SetText(const QString& text) {

@@ -5,10 +5,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "settings/uAtomicFile.h"
 
 namespace brevak {
 
@@ -238,16 +239,8 @@ QString ProfileValueText(const TFieldDomain& domain, double value) {
 }
 
 QString SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return QStringLiteral("Could not write \"%1\": %2").arg(path, error);
-  }
-  if (!file.commit()) return QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString());
-  return {};
+  const QString error = ReplaceFileContent(path, bytes);
+  return error.isEmpty() ? QString() : QStringLiteral("Could not write \"%1\": %2").arg(path, error);
 }
 
 TFileContent ReadWholeFile(const QString& path, qint64 maxBytes) {

@@ -189,7 +189,10 @@ TEST_P(SaveFailureTest, LeavesNoPartialFileAndTheOldOneAsItWas) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old profile");
   old.close();
-  const QByteArray text = File().repeated(64);
+  // A profile's size: smaller than the write buffer of a buffered file, whose flush at the end
+  // could fail unnoticed.
+  const QByteArray text = File();
+  ASSERT_GT(text.size(), 300);
 
   QString error;
   switch (GetParam()) {
