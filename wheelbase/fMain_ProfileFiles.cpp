@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <cmath>
 #include <optional>
 
 #include "app/fMain.h"
@@ -34,12 +35,17 @@ TProfileLayout Layout(const std::vector<TProfileBinding>& bindings) {
 QString Key(const TProfileBinding& b) { return ProfileKey(b.section, b.field); }
 
 // What the controls hold, in the units they show; a control holding no number is named in
-// `unreadable` instead.
+// `unreadable` instead. So is a float the wheel base sent as NaN or infinity (erased flash reads
+// as NaN): the control keeps it to write it back unchanged, but JSON has no such number.
 TProfileValues Values(const std::vector<TProfileBinding>& bindings, QStringList& unreadable) {
   TProfileValues values;
   for (const TProfileBinding& b : bindings) {
     try {
-      values[Key(b)] = b.binding.read() / b.binding.wirePerShown;
+      const double value = b.binding.read() / b.binding.wirePerShown;
+      if (std::isfinite(value))
+        values[Key(b)] = value;
+      else
+        unreadable << QStringLiteral("%1: %2 is not a number a profile file can hold").arg(Key(b), QString::number(value));
     } catch (const std::exception& e) {
       unreadable << QString::fromUtf8(e.what());
     }

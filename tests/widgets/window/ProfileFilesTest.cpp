@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
+#include <limits>
 
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
@@ -44,12 +46,14 @@ bool Acknowledged(TWindowFixture& f, std::initializer_list<int> ids) {
 
 // Puts a random configuration into the wheel base and lets the window read all of it, as the
 // user would: the Hardware tab, the Base tab and the Preferences shown.
-bool LoadAny(TWindowFixture& f, QRandomGenerator& r, TConfigs& c) {
+bool LoadAny(TWindowFixture& f, QRandomGenerator& r, TConfigs& c,
+             const std::function<void(TConfigs&)>& adjust = {}) {
   c.joystick = AnyJoystick(r);
   c.motor = AnyMotor(r);
   c.wheelBase = AnyWheelBase(r, c.motor.ffbFreq / 2);
   c.userEffect = AnyUserEffect(r);
   c.general = AnyGeneral(r);
+  if (adjust) adjust(c);
   f.wheel->SetObject(ObjectType::JoystickConfig, TWindowFixture::Encoded(c.joystick));
   f.wheel->SetObject(ObjectType::MotorConfig, TWindowFixture::Encoded(c.motor));
   f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(c.wheelBase));
@@ -337,6 +341,25 @@ class ProfileFilesTest : public QObject {
     QTRY_COMPARE(f.messages.size(), size_t(1));
     QVERIFY2(f.messages[0].text.contains(QStringLiteral("Could not read \"%1\": ").arg(path)),
              qPrintable(f.messages[0].text));
+  }
+
+  // Erased flash reads as NaN: the controls keep it, to write it back unchanged, but a profile
+  // file has no such number, and an export that dropped it would not import again.
+  void exportOfAValueThatIsNoNumberIsRefused() {
+    QRandomGenerator random(4);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TConfigs configs;
+    QVERIFY(LoadAny(f, random, configs,
+                    [](TConfigs& c) { c.motor.Kp = std::numeric_limits<float>::quiet_NaN(); }));
+    const QString path = f.FilePath(QStringLiteral("profile.json"));
+
+    PickFile(path);
+    Trigger(f, "ExportProfile1");
+    QTRY_COMPARE(f.messages.size(), size_t(1));
+    QCOMPARE(f.messages[0].text,
+             QStringLiteral("The profile was not exported.\n\nmotor.Kp: nan is not a number a profile file can hold"));
+    QVERIFY(!QFile::exists(path));
   }
 
   // A folder the user may not write to (which a privileged user may, so that row may not apply),
