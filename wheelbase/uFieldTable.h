@@ -33,13 +33,13 @@ struct TFieldDomain {
 // holds nothing that can be written (text that is no number, say).
 struct TFieldBinding {
   TFieldBinding(std::function<void(double wire)> show, std::function<double()> read,
-                std::function<TFieldDomain()> domain = {}, double wirePerShown = 1)
+                std::function<TFieldDomain()> domain, double wirePerShown = 1)
       : show(std::move(show)), read(std::move(read)), domain(std::move(domain)), wirePerShown(wirePerShown) {}
 
   std::function<void(double wire)> show;
   std::function<double()> read;
   // The control's domain as it stands now (a filter's range follows the force-feedback
-  // frequency); empty for a control that has none to tell.
+  // frequency).
   std::function<TFieldDomain()> domain;
   // The wire value of one unit the window shows: a gain shows 0..100 and travels times 100.
   double wirePerShown;

@@ -27,7 +27,7 @@ struct TControls {
               values[name] = wire;
               shown.push_back(name);
             },
-            [this, name] { return values.at(name); }};
+            [this, name] { return values.at(name); }, [] { return TFieldDomain{}; }};
   }
 };
 
