@@ -369,11 +369,17 @@ void TMainForm::PageControlChange(int index) {
     TabDebugShow();
 }
 
-void TMainForm::TabBaseShow() {
+void TMainForm::TabBaseShow() { ReadBaseSettings(); }
+
+void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
+
+// A profile load under way reads the Base tab's settings itself, and what an imported profile
+// brought stays in the controls until the user applies it.
+void TMainForm::ReadBaseSettings() {
   if (!FProfileLoading.IsSet(ProfileLoadingKey) && !FBaseImported) LoadProfileConfig();
 }
 
-void TMainForm::TabHardwareShow() {
+void TMainForm::ReadHardwareSettings() {
   if (FHardwareImported) return;
   RequestJoystickConfig();
   RequestMotorConfig();

@@ -142,6 +142,10 @@ class TMainForm : public QMainWindow {
   void RequestFirmware();
   void RequestJoystickConfig();
   void RequestMotorConfig();
+  // The Base tab's and the Hardware tab's settings read from the wheel base, except while a
+  // profile load or an imported profile holds them.
+  void ReadBaseSettings();
+  void ReadHardwareSettings();
 
   // --- device discovery, connection and routing ---
   void HIDCtlArrival(THidDevice* hidDev);

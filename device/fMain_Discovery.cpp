@@ -106,9 +106,8 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
             SetSysLog(QStringLiteral("Applying profile configuration"));
             btnLoadProfileClick();
           } else {
-            if (!FProfileLoading.IsSet(ProfileLoadingKey)) LoadProfileConfig();
-            RequestJoystickConfig();
-            RequestMotorConfig();
+            ReadBaseSettings();
+            ReadHardwareSettings();
           }
         }
       } catch (const std::exception& e) {

@@ -149,8 +149,13 @@ class ProfileFilesTest : public QObject {
     QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile imported from ") + path));
     QCOMPARE(f.WheelRequests(), QStringList());  // nothing goes out until Apply
 
-    // Showing the tabs and the Preferences keeps what the file brought instead of reading the
-    // wheel base over it.
+    // A re-plug of the wheel base, showing the tabs and the Preferences keep what the file
+    // brought instead of reading the wheel base over it.
+    f.wheel->Unplug();
+    QTRY_COMPARE(f.Panel(WheelBaseLight), QStringLiteral("Disconnected"));
+    f.wheel->Plug();
+    QVERIFY(f.Settle());
+    f.wheel->ClearReceived();
     f.Show("TabHardware");
     f.Control<QPushButton>("btnHardwareApply")->click();
     f.Show("TabBase");
