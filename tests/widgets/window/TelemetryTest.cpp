@@ -144,32 +144,37 @@ class TelemetryTest : public QObject {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("replayed");
+    QTest::addColumn<qint64>("sparseSize");  // the file grown to this size with holes; 0 leaves it
 
     const QByteArray header = QByteArray::fromStdString(TelemetryCsvHeader());
     const QByteArray good = JoystickRow(0) + JoystickRow(1000) + JoystickRow(2000);
     const QByteArray bad = "5000,joystick,12,x" + QByteArray(44 - 2, ',') + "\r\n";
     QTest::newRow("a bad row among good ones")
         << header + good + bad + JoystickRow(6000)
-        << "\"bad.csv\": line 5: joystick.y \"x\" is not a number. The 4 reports that could be read are replayed." << 4;
+        << "\"bad.csv\": line 5: joystick.y \"x\" is not a number. The 4 reports that could be read are replayed." << 4
+        << qint64(0);
     QTest::newRow("cut off in the middle of a row")
         << header + good + "3000,joy"
         << "\"bad.csv\": line 5: cut short (the recording ends in the middle of this row). The 3 reports that could be read are replayed."
-        << 3;
-    QTest::newRow("not a recording") << QByteArray("Name,Score\r\nAda,12\r\n")
-                                      << "\"bad.csv\": line 1: not a telemetry recording (the first line is not its header row). "
-                                         "Nothing could be replayed."
-                                      << 0;
+        << 3 << qint64(0);
+    const QString notOne =
+        "\"bad.csv\": line 1: not a telemetry recording (the first line is not its header row). Nothing could be replayed.";
+    QTest::newRow("not a recording") << QByteArray("Name,Score\r\nAda,12\r\n") << notOne << 0 << qint64(0);
+    // Picked by mistake: refused on its first line, never read whole into memory.
+    QTest::newRow("64 GB of something else") << QByteArray("PK\x03\x04") << notOne << 0 << (qint64(64) << 30);
   }
 
   void damagedRecordingsNameTheLine() {
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QFETCH(int, replayed);
+    QFETCH(qint64, sparseSize);
     TWindowFixture f(TWindowFixture::NoDevices());
     TTelemetryWindow* window = Open(f);
     window->SetReplaySpeed(TReplaySpeed::Fastest);
     const QString path = f.FilePath(QStringLiteral("bad.csv"));
     QVERIFY(WriteFile(path, content));
+    if (sparseSize > 0 && !QFile::resize(path, sparseSize)) QSKIP("this file system holds no such file");
     window->OpenRecording(path);
     QVERIFY(TWindowFixture::WaitFor([&] { return !f.messages.empty(); }));
     QCOMPARE(f.messages.front().text, message);
