@@ -7,7 +7,6 @@
 #include <QLibraryInfo>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QSysInfo>
 
 #include "app/fMain.h"
@@ -27,12 +26,6 @@ namespace brevak {
 namespace {
 // Far beyond any settings file the program writes.
 constexpr qint64 MaxSettingsBytes = 1024 * 1024;
-
-// The settings file's text in the encoding its byte-order mark names, else UTF-8.
-QString SettingsText(const QByteArray& bytes) {
-  QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-  return decode(bytes);
-}
 }  // namespace
 
 void TMainForm::SaveDiagnostics1Click() {
@@ -65,13 +58,14 @@ void TMainForm::SaveDiagnostics1Click() {
   FlushLogView();
   d.log = uiDebug->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
-  RunFileWork([this, fileName, d]() mutable -> std::function<void()> {
+  const TRzIniFileEncoding settingsEncoding = FMarlConfig->FileEncoding();
+  RunFileWork([this, fileName, d, settingsEncoding]() mutable -> std::function<void()> {
 #if defined(__linux__)
     d.hidrawNodes = MakerHidrawNodes();
     d.installedUdevRule = InstalledUdevRule();
 #endif
     const TFileContent settings = ReadWholeFile(d.settingsPath, MaxSettingsBytes);
-    d.settings = SettingsText(settings.bytes);
+    d.settings = SettingsFileText(settings.bytes, settingsEncoding);
     d.settingsError = settings.error;
     const QString error = SaveFileAtomically(fileName, DiagnosticsReport(d).toUtf8());
     return [this, fileName, error] {

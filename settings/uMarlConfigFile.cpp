@@ -94,6 +94,10 @@ TIniEncoding IniEncoding(TRzIniFileEncoding encoding) {
 
 }  // namespace
 
+QString SettingsFileText(const QByteArray& bytes, TRzIniFileEncoding encoding) {
+  return DecodeIniText(bytes, IniEncoding(encoding));
+}
+
 uint32_t RegAccessMask(TRzRegAccess access) {
   uint32_t mask = 0;
   for (size_t bit = 0; bit < kRegAccessMasks.size(); ++bit)

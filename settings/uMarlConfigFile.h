@@ -61,6 +61,9 @@ enum class TRzSpecialFolder : uint8_t {
 // UTF-8 or UTF-16 when reading); feUTF8: UTF-8; feUnicode: UTF-16 little-endian.
 enum class TRzIniFileEncoding : uint8_t { feDefault, feUTF8, feUnicode };
 
+// A settings file's bytes as a store set to `encoding` reads them.
+QString SettingsFileText(const QByteArray& bytes, TRzIniFileEncoding encoding);
+
 class TMarlConfig : public QObject {
   Q_OBJECT
 

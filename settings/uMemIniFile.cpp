@@ -30,12 +30,6 @@ QString WithoutLoneSurrogates(QString text) {
   return text;
 }
 
-QString DecodeText(const QByteArray& bytes, const TIniEncoding& encoding) {
-  QStringDecoder decoder(encoding.value_or(
-      QStringConverter::encodingForData(bytes).value_or(QStringConverter::System)));
-  return WithoutLoneSurrogates(decoder(bytes));  // the decoder drops a leading byte-order mark
-}
-
 QByteArray EncodeText(const QString& text, const TIniEncoding& encoding) {
   QStringEncoder encoder = encoding ? QStringEncoder(*encoding, QStringConverter::Flag::WriteBom)
                                     : QStringEncoder(QStringConverter::System);
@@ -44,11 +38,17 @@ QByteArray EncodeText(const QString& text, const TIniEncoding& encoding) {
 
 }  // namespace
 
+QString DecodeIniText(const QByteArray& bytes, const TIniEncoding& encoding) {
+  QStringDecoder decoder(encoding.value_or(
+      QStringConverter::encodingForData(bytes).value_or(QStringConverter::System)));
+  return WithoutLoneSurrogates(decoder(bytes));  // the decoder drops a leading byte-order mark
+}
+
 TMemIniFile::TMemIniFile(QString fileName, TIniEncoding encoding)
     : FFileName(std::move(fileName)), FEncoding(encoding) {
   QFile file(FFileName);
   if (file.open(QIODevice::ReadOnly))
-    SetText(DecodeText(file.readAll(), FEncoding));
+    SetText(DecodeIniText(file.readAll(), FEncoding));
   else if (file.exists())
     FUnreadable = file.errorString();
 }

@@ -22,6 +22,9 @@ namespace brevak {
 // so the file reads back the same with either kind.
 using TIniEncoding = std::optional<QStringConverter::Encoding>;
 
+// A settings file's bytes as the store reads them.
+QString DecodeIniText(const QByteArray& bytes, const TIniEncoding& encoding);
+
 class TMemIniFile final : public TCustomIniFile {
  public:
   // A missing or unreadable file gives an empty store.
