@@ -270,9 +270,13 @@ void EmulatedDevice::SendReplyLocked(int interfaceNumber, std::span<const uint8_
   if (FDuplicateReplies) QueueLocked(interfaceNumber, report);
 }
 
-void EmulatedDevice::InjectInputReport(int interfaceNumber, std::span<const uint8_t> report) {
+bool EmulatedDevice::InjectInputReport(int interfaceNumber, std::span<const uint8_t> report) {
   TLock lock(FMutex);
+  if (const TInterface* i = FindInterface(interfaceNumber))
+    for (const auto& queue : i->open)
+      if (queue->reports.size() >= EmulatedInputQueueCapacity) return false;
   QueueLocked(interfaceNumber, {report.begin(), report.end()});
+  return true;
 }
 
 void EmulatedDevice::InjectGarbageReport(int interfaceNumber, uint8_t reportId, size_t length, uint32_t seed) {

@@ -87,7 +87,9 @@ class EmulatedDevice {
   std::vector<uint8_t> AcknowledgedIds() const;
 
   // --- Input reports. Queued for every connection open on the interface; lost while unplugged.
-  void InjectInputReport(int interfaceNumber, std::span<const uint8_t> report);
+  // False, and queued nowhere, while a connection's queue is full: the program hasn't read the
+  // reports before it yet.
+  bool InjectInputReport(int interfaceNumber, std::span<const uint8_t> report);
   // A report of `length` bytes: `reportId`, then pseudo-random bytes from `seed`.
   void InjectGarbageReport(int interfaceNumber, uint8_t reportId, size_t length = EmulatedInputReportSize,
                            uint32_t seed = 1);

@@ -37,15 +37,16 @@ EmulatedDevice* TTraceReplay::DeviceFor(const TTraceDevice& wanted) const {
   return nullptr;
 }
 
-bool TTraceReplay::SendNext() {
-  const std::size_t index = FNext++;
+TTraceReplay::TSent TTraceReplay::SendNext() {
+  const std::size_t index = FNext;
+  EmulatedDevice* target = FTargets[index];
+  if (target && !target->InjectInputReport(FRecords[index].device.interfaceNumber, FRecords[index].bytes))
+    return TSent::QueueFull;
+  ++FNext;
   SkipToInput();
-  if (!FTargets[index]) {
-    ++FUnmatched;
-    return false;
-  }
-  FTargets[index]->InjectInputReport(FRecords[index].device.interfaceNumber, FRecords[index].bytes);
-  return true;
+  if (target) return TSent::Taken;
+  ++FUnmatched;
+  return TSent::Unmatched;
 }
 
 bool TTraceReplay::DevicesOpen() const {
@@ -54,13 +55,21 @@ bool TTraceReplay::DevicesOpen() const {
 
 std::size_t TTraceReplay::Feed(std::size_t count) {
   std::size_t sent = 0;
-  for (std::size_t i = 0; i < count && !AtEnd(); ++i) sent += SendNext() ? 1 : 0;
+  for (std::size_t i = 0; i < count && !AtEnd(); ++i) {
+    const TSent result = SendNext();
+    if (result == TSent::QueueFull) break;
+    sent += result == TSent::Taken ? 1 : 0;
+  }
   return sent;
 }
 
 std::size_t TTraceReplay::FeedUntil(std::chrono::microseconds traceTime) {
   std::size_t sent = 0;
-  while (NextTime() && *NextTime() <= traceTime) sent += SendNext() ? 1 : 0;
+  while (NextTime() && *NextTime() <= traceTime) {
+    const TSent result = SendNext();
+    if (result == TSent::QueueFull) break;
+    sent += result == TSent::Taken ? 1 : 0;
+  }
   return sent;
 }
 
@@ -86,9 +95,12 @@ void TTracePlayer::Play(std::stop_token stop) {
   while (!FReplay.DevicesOpen() && TClock::now() < giveUp)
     if (!sleepUntil(TClock::now() + std::chrono::milliseconds(50))) return;
   const TClock::time_point start = TClock::now();
+  TClock::time_point earliest = start;
   while (const auto next = FReplay.NextTime()) {
-    if (!sleepUntil(start + *next)) return;
+    if (!sleepUntil(std::max(start + *next, earliest))) return;
     FReplay.FeedUntil(std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - start));
+    // A report still due waits for the program to read: a millisecond before it is tried again.
+    earliest = TClock::now() + std::chrono::milliseconds(1);
   }
 }
 

@@ -28,10 +28,12 @@ class TTraceReplay {
  public:
   TTraceReplay(std::vector<TTraceRecord> records, std::vector<std::shared_ptr<EmulatedDevice>> devices);
 
-  // Sends the next `count` input reports at most; returns how many a device took.
+  // Sends the next `count` input reports at most; returns how many a device took. Stops early
+  // at a report whose device holds as many unread reports as it can: that one is sent by the next
+  // call, so no report is lost.
   std::size_t Feed(std::size_t count);
-  // Sends every input report up to `traceTime` after the trace's start; returns how many a
-  // device took.
+  // Sends every input report up to `traceTime` after the trace's start, stopping early as Feed
+  // does; returns how many a device took.
   std::size_t FeedUntil(std::chrono::microseconds traceTime);
   // When the next input report was read, after the trace's start; nothing at the end.
   std::optional<std::chrono::microseconds> NextTime() const;
@@ -43,8 +45,9 @@ class TTraceReplay {
   bool DevicesOpen() const;
 
  private:
+  enum class TSent { Taken, Unmatched, QueueFull };
   void SkipToInput();
-  bool SendNext();
+  TSent SendNext();
   // The device given for a record's ids and interface; null when there is none.
   EmulatedDevice* DeviceFor(const TTraceDevice& device) const;
 

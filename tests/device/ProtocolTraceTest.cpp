@@ -220,5 +220,31 @@ TEST(ProtocolTraceTest, ReplayFeedsTheInputReportsToTheMatchingDevices) {
   EXPECT_EQ(wheel->ReceivedCount(), 0u);
 }
 
+// A program that falls behind: the device holds as many unread reports as it can, and the rest
+// wait in the replay, in order, until there is room.
+TEST(ProtocolTraceTest, ReplayWaitsForRoomAndLosesNothing) {
+  auto wheel = std::make_shared<EmulatedWheelBase>();
+  auto backend = std::make_unique<EmulatedHidBackend>();
+  backend->Attach(wheel);
+  auto command = backend->Open(wheel->Path(EmulatedWheelBase::CommandInterface), true);
+  ASSERT_TRUE(command);
+  const size_t total = EmulatedInputQueueCapacity + 10;
+  std::vector<TTraceRecord> records;
+  for (size_t i = 0; i < total; ++i)
+    records.push_back({int64_t(i), TTraceDirection::In, WheelCommand, {65, uint8_t(i), uint8_t(i >> 8)}});
+  TTraceReplay replay(std::move(records), {wheel});
+
+  EXPECT_EQ(replay.FeedUntil(std::chrono::microseconds(int64_t(total))), EmulatedInputQueueCapacity);
+  EXPECT_EQ(replay.NextTime(), std::chrono::microseconds(int64_t(EmulatedInputQueueCapacity)));
+  EXPECT_EQ(replay.Feed(total), 0u);
+  for (size_t i = 0; i < total; ++i) {
+    if (i == EmulatedInputQueueCapacity) {
+      EXPECT_EQ(replay.Feed(total), 10u);
+    }
+    ASSERT_EQ(testkit::ReadOne(*command), (TBytes{65, uint8_t(i), uint8_t(i >> 8)})) << i;
+  }
+  EXPECT_TRUE(replay.AtEnd());
+}
+
 }  // namespace
 }  // namespace brevak
