@@ -13,6 +13,10 @@ namespace brevak {
 
 namespace {
 
+// Lines waiting for a disk that has fallen behind; beyond this, report lines are left out (and
+// counted) rather than memory growing until the program dies.
+constexpr qint64 MaxQueuedTraceBytes = qint64(256) << 20;
+
 const QString TitleStart = QStringLiteral("# Brevak Configuration protocol trace, format ");
 
 constexpr std::array<std::pair<TTraceDirection, std::string_view>, 3> DirectionNames = {{
@@ -103,6 +107,8 @@ void TProtocolTrace::Start(const QString& fileName, const QString& program) {
   if (!FLog) {
     TThreadFileLogOptions options;
     options.timePrefix = false;
+    options.maxQueuedBytes = MaxQueuedTraceBytes;
+    options.droppedNotePrefix = QStringLiteral("# ");
     options.onWriteFailed = FOnWriteFailed;
     FLog = std::make_unique<TThreadFileLog>(std::move(options));
   }
@@ -116,7 +122,8 @@ void TProtocolTrace::Start(const QString& fileName, const QString& program) {
         QStringLiteral("# started: ") + started + QStringLiteral("; times are microseconds on a steady clock since then"),
         QStringLiteral("# lines: <microseconds> <in|out|out-failed> <vendor:product> <interface> "
                        "<report bytes, report id first>"),
-        QStringLiteral("# no report is ever left out: lines wait in memory while the disk falls behind")})
+        QStringLiteral("# reports are left out only if the disk falls %1 MB behind; a line \"# n report lines "
+                       "dropped\" says where and how many").arg(MaxQueuedTraceBytes >> 20)})
     FLog->Log(FFileName, line);
   FOn = true;
 }
@@ -134,7 +141,7 @@ void TProtocolTrace::Record(const TTraceDevice& device, TTraceDirection directio
   std::lock_guard lock(FLock);
   if (!FOn) return;
   const auto timeUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - FStart);
-  FLog->Log(FFileName, ReportLine(timeUs.count(), device, direction, report));
+  FLog->Log(FFileName, ReportLine(timeUs.count(), device, direction, report), TLogLine::Droppable);
   ++FCount;
 }
 

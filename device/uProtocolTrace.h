@@ -7,7 +7,7 @@
 //   # program: Brevak Configuration 1.0.0.0
 //   # started: 2026-12-13T06:30:00.123Z; times are microseconds on a steady clock since then
 //   # lines: <microseconds> <in|out|out-failed> <vendor:product> <interface> <report bytes, report id first>
-//   # no report is ever left out: lines wait in memory while the disk falls behind
+//   # reports are left out only if the disk falls 256 MB behind; a line "# n report lines dropped" says where and how many
 //   927005 out 6699:6000 0 14 09 0b 00 01 e1 01 00 00 00 ...
 //   927210 in 6699:6000 0 41 01 e1 60 79 fe ff a0 86 01 ...
 //   # stopped: 2 reports

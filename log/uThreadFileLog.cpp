@@ -84,6 +84,7 @@ void TLogFiles::Write(const QString& fileName, const QString& text) {
 TThreadFileLog::TThreadFileLog(TThreadFileLogOptions options)
     : FMaxQueuedBytes(options.maxQueuedBytes),
       FTimePrefix(options.timePrefix),
+      FDroppedNotePrefix(std::move(options.droppedNotePrefix)),
       FOnWriteFailed(std::move(options.onWriteFailed)),
       FFiles(options.writeLine ? nullptr : std::make_unique<TLogFiles>(std::move(options.rotation))),
       FWriteLine(options.writeLine ? std::move(options.writeLine)
@@ -117,7 +118,8 @@ void TThreadFileLog::QueueDroppedCounts() {
     FAnyDropped = false;
   }
   for (const auto& [fileName, count] : dropped) {
-    TLogRequest request{Prefix() + QString::number(count) + QStringLiteral(" report lines dropped"), fileName};
+    TLogRequest request{Prefix() + FDroppedNotePrefix + QString::number(count) + QStringLiteral(" report lines dropped"),
+                        fileName};
     FQueuedBytes += QueuedCost(request);
     FThreadPool.Add(std::move(request));
   }

@@ -85,6 +85,8 @@ struct TThreadFileLogOptions {
   TLineWriter writeLine;  // empty: the files are written by a TLogFiles with `rotation`
   // false: lines go out exactly as given, for files whose lines carry time stamps of their own.
   bool timePrefix = true;
+  // Put before "n report lines dropped" (after the time): "# " makes it a comment of a trace.
+  QString droppedNotePrefix;
 };
 
 class TThreadFileLog {
@@ -102,7 +104,8 @@ class TThreadFileLog {
   // Queues "[hh:nn:ss] " + logText for fileName, the time taken now (logText alone without
   // timePrefix); never waits for the disk.
   // A droppable line is dropped instead while the queue holds maxQueuedBytes; the next line
-  // that goes through is preceded by "n report lines dropped" for each file that lost lines.
+  // that goes through is preceded by "n report lines dropped" (after droppedNotePrefix) for each
+  // file that lost lines.
   void Log(const QString& fileName, const QString& logText, TLogLine kind = TLogLine::Kept);
 
   uint64_t DroppedLines() const { return FDroppedTotal; }
@@ -114,6 +117,7 @@ class TThreadFileLog {
 
   const qint64 FMaxQueuedBytes;
   const bool FTimePrefix;
+  const QString FDroppedNotePrefix;
   const TWriteFailedEvent FOnWriteFailed;
   std::unique_ptr<TLogFiles> FFiles;
   TLineWriter FWriteLine;

@@ -130,41 +130,52 @@ TEST_F(ThreadFileLogTest, RotatesTheNamedFileBySizeKeepingTheNewestCopies) {
 }
 
 // The disk stalls (the writer waits at a gate) while a device streams: its report lines beyond the
-// queue's bound are dropped and counted; every other line is written.
+// queue's bound are dropped and counted; every other line is written. In the program's log the
+// count is a line of its own, in a trace (no time stamps) a remark.
 TEST_F(ThreadFileLogTest, WhenTheDiskFallsBehindOnlyDroppableLinesAreDroppedAndCounted) {
-  std::mutex gateLock;
-  std::condition_variable gateOpened;
-  bool open = false;
-  QStringList written;
-  uint64_t dropped = 0;
-  {
-    TThreadFileLogOptions options;
-    options.maxQueuedBytes = 4000;
-    options.writeLine = [&](const QString&, const QString& text) {
-      std::unique_lock lock(gateLock);
-      gateOpened.wait(lock, [&] { return open; });
-      written << *WithoutTimePrefix(text);
-    };
-    TThreadFileLog log(options);
-    for (int i = 0; i < 200; ++i) {
-      log.Log("app.log", QStringLiteral("report %1").arg(i), TLogLine::Droppable);
-      if (i % 20 == 0) log.Log("app.log", QStringLiteral("status %1").arg(i));
-    }
-    dropped = log.DroppedLines();
+  struct TForm {
+    bool timePrefix;
+    QString notePrefix;
+  };
+  for (const TForm& form : {TForm{true, {}}, TForm{false, QStringLiteral("# ")}}) {
+    SCOPED_TRACE(form.timePrefix ? "log" : "trace");
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool open = false;
+    QStringList written;
+    uint64_t dropped = 0;
     {
-      std::lock_guard lock(gateLock);
-      open = true;
+      TThreadFileLogOptions options;
+      options.maxQueuedBytes = 4000;
+      options.timePrefix = form.timePrefix;
+      options.droppedNotePrefix = form.notePrefix;
+      options.writeLine = [&](const QString&, const QString& text) {
+        std::unique_lock lock(gateLock);
+        gateOpened.wait(lock, [&] { return open; });
+        written << (form.timePrefix ? *WithoutTimePrefix(text) : text);
+      };
+      TThreadFileLog log(options);
+      for (int i = 0; i < 200; ++i) {
+        log.Log("app.log", QStringLiteral("report %1").arg(i), TLogLine::Droppable);
+        if (i % 20 == 0) log.Log("app.log", QStringLiteral("status %1").arg(i));
+      }
+      dropped = log.DroppedLines();
+      {
+        std::lock_guard lock(gateLock);
+        open = true;
+      }
+      gateOpened.notify_all();
     }
-    gateOpened.notify_all();
+    EXPECT_GT(dropped, 0u);
+    for (int i = 0; i < 200; i += 20) EXPECT_TRUE(written.contains(QStringLiteral("status %1").arg(i))) << i;
+    const qsizetype reports = written.filter(QRegularExpression(QStringLiteral("^report \\d+$"))).size();
+    EXPECT_EQ(uint64_t(reports) + dropped, 200u);
+    const QRegularExpression note(u'^' + QRegularExpression::escape(form.notePrefix) + QStringLiteral(R"((\d+) report lines dropped$)"));
+    uint64_t counted = 0;
+    for (const QString& line : written)
+      if (const QRegularExpressionMatch match = note.match(line); match.hasMatch()) counted += match.captured(1).toULongLong();
+    EXPECT_EQ(counted, dropped);
   }
-  EXPECT_GT(dropped, 0u);
-  for (int i = 0; i < 200; i += 20) EXPECT_TRUE(written.contains(QStringLiteral("status %1").arg(i))) << i;
-  const qsizetype reports = written.filter(QRegularExpression(QStringLiteral("^report \\d+$"))).size();
-  EXPECT_EQ(uint64_t(reports) + dropped, 200u);
-  uint64_t counted = 0;
-  for (const QString& line : written.filter(QStringLiteral(" report lines dropped")))
-    counted += line.section(u' ', 0, 0).toULongLong();
-  EXPECT_EQ(counted, dropped);
 }
 
 // A full disk: the first failure is reported once, the program's other files go on, and once
