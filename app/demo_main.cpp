@@ -54,6 +54,16 @@ std::optional<std::string> ReplayFile(int argc, char* argv[]) {
   return file;
 }
 
+brevak::TOwnOptions DemoOptions() {
+  return {QStringLiteral(" [--stream-rate N] [--replay TRACE]"),
+          QStringLiteral("  --stream-rate N   the emulated wheel base's reports a second, joystick reports and\n"
+                         "                    statistics together (default %1, at most %2; 0: none of its own)\n"
+                         "  --replay TRACE    play a protocol trace's input reports through the emulated\n"
+                         "                    devices, at the pace they were read, once the window has opened them\n")
+              .arg(DefaultStreamRate)
+              .arg(brevak::EmulatedWheelBase::MaxStreamRate)};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -90,5 +100,6 @@ int main(int argc, char* argv[]) {
         }
         if (*rate > 0) wheel->StartStreaming(*rate);
         shifter->StartDriving();
-      });
+      },
+      DemoOptions());
 }

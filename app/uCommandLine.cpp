@@ -138,17 +138,19 @@ QString ListJson(const std::vector<TListedInterface>& list) {
 }
 
 std::optional<int> RunCommandLine(const QStringList& arguments, const QString& program, const QString& version,
-                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err) {
+                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err,
+                                  const TOwnOptions& own) {
   const bool help = arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
   const bool showVersion = arguments.contains(QLatin1String("--version"));
   const bool list = arguments.contains(QLatin1String("--list"));
   const bool json = arguments.contains(QLatin1String("--json"));
   if (help) {
-    out << "Usage: " << program << " [--list [--json]] [--version] [--help]\n"
+    out << "Usage: " << program << " [--list [--json]]" << own.usage << " [--version] [--help]\n"
         << "Sets up the Brevak wheel base and shifter. Without options it opens the window.\n\n"
         << "  --list      list the wheel bases and shifters found: their interfaces, hidraw nodes,\n"
         << "              the access this user has and the firmware version\n"
         << "  --json      with --list: the same as JSON\n"
+        << own.help
         << "  --version   show the version\n"
         << "  --help      show this text\n";
     return 0;

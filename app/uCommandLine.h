@@ -41,10 +41,18 @@ QString ListJson(const std::vector<TListedInterface>& list);
 
 using TBackendFactory = std::function<std::unique_ptr<IHidBackend>()>;
 
+// Options of one program beyond the shared ones (the demo's), for --help; the program reads
+// them itself.
+struct TOwnOptions {
+  QString usage;  // put into the usage line, e.g. " [--replay TRACE]"
+  QString help;   // lines of the option list, each ending in "\n"
+};
+
 // Runs what the arguments (argv[1..]) ask for, writing to `out` and `err`, and returns the exit
 // code; nullopt when they ask for the window. `program` is the executable's name for the usage
 // line; the backend is only made for --list.
 std::optional<int> RunCommandLine(const QStringList& arguments, const QString& program, const QString& version,
-                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err);
+                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err,
+                                  const TOwnOptions& own = {});
 
 }  // namespace brevak

@@ -12,7 +12,7 @@
 namespace brevak {
 
 int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
-               const std::function<void()>& windowCreated) {
+               const std::function<void()>& windowCreated, const TOwnOptions& own) {
   // The command line is answered before any application object exists: no display is needed.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -20,7 +20,7 @@ int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
   {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (const auto exitCode = RunCommandLine(arguments, program, GetFileVersion(), makeBackend, out, err))
+    if (const auto exitCode = RunCommandLine(arguments, program, GetFileVersion(), makeBackend, out, err, own))
       return *exitCode;
   }
 

@@ -114,5 +114,21 @@ TEST(CommandLine, OptionsThatNeedNoDevice) {
   }
 }
 
+// A program's own options (the demo's) go into the usage line and the option list.
+TEST(CommandLine, HelpListsTheProgramsOwnOptions) {
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  const auto exitCode = RunCommandLine({QStringLiteral("--help")}, QStringLiteral("brevak-config-demo"),
+                                       QStringLiteral("1.2.3.4"), [] { return std::make_unique<EmulatedHidBackend>(); },
+                                       outStream, errStream, {QStringLiteral(" [--replay TRACE]"),
+                                                              QStringLiteral("  --replay TRACE   play a trace\n")});
+  outStream.flush();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: brevak-config-demo [--list [--json]] [--replay TRACE] [--version] [--help]\n")))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("with --list: the same as JSON\n  --replay TRACE   play a trace\n  --version")))
+      << out.toStdString();
+}
+
 }  // namespace
 }  // namespace brevak
