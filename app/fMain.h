@@ -160,10 +160,11 @@ class TMainForm : public QMainWindow {
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
-  void SendWheelBaseConfig(const TWheelBaseConfig& config);
-  void SendUserEffectConfig(const TUserEffectConfig& config);
-  void SendJoystickConfig(const TJoystickConfig& config);
-  void SendMotorConfig(const TMotorConfig& config);
+  // The writers: false when the packet didn't go out (the status bar says why).
+  bool SendWheelBaseConfig(const TWheelBaseConfig& config);
+  bool SendUserEffectConfig(const TUserEffectConfig& config);
+  bool SendJoystickConfig(const TJoystickConfig& config);
+  bool SendMotorConfig(const TMotorConfig& config);
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();

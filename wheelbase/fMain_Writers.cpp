@@ -6,28 +6,28 @@
 
 namespace brevak {
 
-void TMainForm::SendWheelBaseConfig(const TWheelBaseConfig& config) {
-  Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::WheelBaseConfig, 0, config.Encode()),
-       QStringLiteral("Wheelbase"));
+bool TMainForm::SendWheelBaseConfig(const TWheelBaseConfig& config) {
+  return Send(FCurrentWheelBase,
+              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::WheelBaseConfig, 0, config.Encode()),
+              QStringLiteral("Wheelbase"));
 }
 
-void TMainForm::SendUserEffectConfig(const TUserEffectConfig& config) {
-  Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::UserEffectConfig, 3, config.Encode()),
-       QStringLiteral("User effect"));
+bool TMainForm::SendUserEffectConfig(const TUserEffectConfig& config) {
+  return Send(FCurrentWheelBase,
+              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::UserEffectConfig, 3, config.Encode()),
+              QStringLiteral("User effect"));
 }
 
-void TMainForm::SendJoystickConfig(const TJoystickConfig& config) {
-  Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::JoystickConfig, 1, config.Encode()),
-       QStringLiteral("Joystick"));
+bool TMainForm::SendJoystickConfig(const TJoystickConfig& config) {
+  return Send(FCurrentWheelBase,
+              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::JoystickConfig, 1, config.Encode()),
+              QStringLiteral("Joystick"));
 }
 
-void TMainForm::SendMotorConfig(const TMotorConfig& config) {
-  Send(FCurrentWheelBase,
-       MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::MotorConfig, 2, config.Encode()),
-       QStringLiteral("Motor"));
+bool TMainForm::SendMotorConfig(const TMotorConfig& config) {
+  return Send(FCurrentWheelBase,
+              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::MotorConfig, 2, config.Encode()),
+              QStringLiteral("Motor"));
 }
 
 // Both records of an Apply are read from their controls before either goes out: a field that
@@ -36,17 +36,18 @@ void TMainForm::SendMotorConfig(const TMotorConfig& config) {
 void TMainForm::btnApplyClick() {
   const TWheelBaseConfig wheelBase = WheelBaseFields(*uiBase).Read();
   const TUserEffectConfig userEffect = UserEffectFields(*uiBase).Read();
-  SendWheelBaseConfig(wheelBase);
-  SendUserEffectConfig(userEffect);
-  FBaseImported = false;
+  // Both go out even if the first fails; imported values count as applied only once both did.
+  const bool wheelBaseSent = SendWheelBaseConfig(wheelBase);
+  const bool userEffectSent = SendUserEffectConfig(userEffect);
+  if (wheelBaseSent && userEffectSent) FBaseImported = false;
 }
 
 void TMainForm::btnHardwareApplyClick() {
   const TJoystickConfig joystick = JoystickFields(*uiHardware).Read();
   const TMotorConfig motor = MotorFields(*uiHardware).Read();
-  SendJoystickConfig(joystick);
-  SendMotorConfig(motor);
-  FHardwareImported = false;
+  const bool joystickSent = SendJoystickConfig(joystick);
+  const bool motorSent = SendMotorConfig(motor);
+  if (joystickSent && motorSent) FHardwareImported = false;
 }
 
 void TMainForm::btnHardwareSaveClick() {

@@ -149,8 +149,14 @@ class ProfileFilesTest : public QObject {
     QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile imported from ") + path));
     QCOMPARE(f.WheelRequests(), QStringList());  // nothing goes out until Apply
 
-    // A re-plug of the wheel base, showing the tabs and the Preferences keep what the file
-    // brought instead of reading the wheel base over it.
+    // An Apply whose writes fail, a re-plug of the wheel base, showing the tabs and the
+    // Preferences keep what the file brought instead of reading the wheel base over it.
+    f.wheel->SetFailWrites(true);
+    f.Control<QPushButton>("btnApply")->click();
+    f.Show("TabHardware");
+    f.Control<QPushButton>("btnHardwareApply")->click();
+    f.Show("TabDebug");
+    f.wheel->SetFailWrites(false);
     f.wheel->Unplug();
     QTRY_COMPARE(f.Panel(WheelBaseLight), QStringLiteral("Disconnected"));
     f.wheel->Plug();
