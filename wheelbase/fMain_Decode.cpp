@@ -88,6 +88,10 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       break;
     case ObjectType::MotorConfig:
       MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload));
+      // The filters' range follows the frequency the wheel base runs at (as its box shows it),
+      // before its filters arrive: a range left from another frequency would cap them, and Apply
+      // would write that back.
+      LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
       break;
     case ObjectType::WheelBaseConfig:
       WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload));

@@ -296,6 +296,27 @@ class ProfilesTest : public QObject {
     QVERIFY2(!f.WheelRequests().contains(QStringLiteral("Load-6")), qPrintable(f.WheelRequests().join(',')));
   }
 
+  // A wheel base plugged in later, running at 4 kHz: its filters go up to 2000 Hz, and the
+  // start-up load writes back the 1800 Hz it holds, not the 1250 Hz cap that the form's default
+  // frequency had set on the Base tab until then.
+  void filtersAreCappedByTheFrequencyOfTheWheelBaseConnected() {
+    TWindowFixture f(TWindowFixture::Devices(false, true));
+    f.form->DevMonTimer();
+    QCOMPARE(f.Control<QSlider>("sOverallFilter")->maximum(), 1250);
+    TMotorConfig motor =
+        TMotorConfig::Decode(f.wheel->Object(ObjectType::MotorConfig, EmulatedWheelBase::HardwareSlot));
+    motor.ffbFreq = 4000;
+    f.wheel->SetObject(ObjectType::MotorConfig, TWindowFixture::Encoded(motor), EmulatedWheelBase::HardwareSlot);
+    TWheelBaseConfig wheelBase = TWheelBaseConfig::Decode(f.wheel->Object(ObjectType::WheelBaseConfig));
+    wheelBase.overAllFilter = 1800;
+    f.wheel->SetObject(ObjectType::WheelBaseConfig, TWindowFixture::Encoded(wheelBase));
+
+    f.wheel->Plug();
+    QVERIFY(f.SettleFirstConnection());
+    QCOMPARE(f.Control<QSlider>("sOverallFilter")->value(), 1800);
+    QCOMPARE(TWheelBaseConfig::Decode(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase")))).overAllFilter, 1800);
+  }
+
   void loadWithoutAWheelBaseDoesNotStart() {
     // Nothing was asked, so nothing can end the load: it doesn't begin, and a wheel base plugged
     // in later gets no Apply of whatever the Base tab then shows.
