@@ -358,10 +358,15 @@ class TMainForm : public QMainWindow {
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
+  // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
+  // last reported.
   uint32_t totalEffects = 0;
   // The inversion mode the shifter last reported; Save sends it back while the combo box can't
   // show it (a mode the box doesn't list).
   uint8_t FReportedInversionMode = 0;
+  // The fade colour the shifter last reported; Save sends it back, top byte included, while the
+  // colour selector (which holds no top byte) still shows it.
+  uint32_t FReportedFadeColor = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
   // A profile file filled the tab's controls: showing the tab doesn't read them from the wheel

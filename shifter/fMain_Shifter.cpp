@@ -83,7 +83,8 @@ void TMainForm::SendShifterConfig() {
   const int inversion = uiShifter->comboInversionMode->currentIndex();
   c.inversionMode = inversion >= 0 ? static_cast<uint8_t>(inversion) : FReportedInversionMode;
   c.filterFactor = static_cast<uint8_t>(static_cast<int>(std::trunc(uiShifter->filterFactor->value())));
-  c.fadeColor = uiShifter->fadeColorSelector->colorRef();
+  const uint32_t shownColor = uiShifter->fadeColorSelector->colorRef();
+  c.fadeColor = shownColor == (FReportedFadeColor & 0x00FFFFFF) ? FReportedFadeColor : shownColor;
   Send(FCurrentShifter, MakeWritePacket(SelectedProfileSlot(), TOperation::Write, 0, ShifterConfigIndex, c.Encode()),
        QStringLiteral("Shifter"));
   {
@@ -99,13 +100,23 @@ void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteAr
   if (FSleeping) return;
   const std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(data.constData()),
                                       static_cast<size_t>(data.size()));
+  // A report cut short is ignored: the zeros read in place of its missing bytes would switch the
+  // shifter's mode, or fill the controls that Save writes back.
+  const auto cutShort = [&](size_t have, size_t want) {
+    if (have >= want) return false;
+    SetSysLog(QStringLiteral("Short shifter report %1 ignored (%2 of %3 bytes)").arg(reportID).arg(have).arg(want));
+    return true;
+  };
   if (reportID == ShifterGearReportId) {
-    ShowShifterGears(le::Get<uint16_t>(body, 0));
+    if (!cutShort(body.size(), sizeof(uint16_t))) ShowShifterGears(le::Get<uint16_t>(body, 0));
     return;
   }
   if (reportID != ReplyReportId) return;
   const std::span<const uint8_t> payload = body.size() > 2 ? body.subspan(2) : std::span<const uint8_t>();
-  switch (le::Get<uint8_t>(body, 0)) {
+  const uint8_t kind = le::Get<uint8_t>(body, 0);
+  if (kind == ShifterReportKind::Position && cutShort(payload.size(), TShifterPosReport::Size)) return;
+  if (kind == ShifterReportKind::Config && cutShort(payload.size(), TShifterConfig::Size)) return;
+  switch (kind) {
     case ShifterReportKind::Position: {
       const TShifterPosReport r = TShifterPosReport::Decode(payload);
       uiShifter->ShifterX->setText(QString::number(r.posX));
@@ -145,8 +156,10 @@ void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteAr
         uiShifter->comboInversionMode->setCurrentIndex(
             c.inversionMode < uiShifter->comboInversionMode->count() ? c.inversionMode : -1);
         uiShifter->filterFactor->setValue(c.filterFactor);
+        totalEffects = c.ledEffects;
         const auto effects = LedEffectBoxes(*uiShifter);
         for (size_t k = 0; k < effects.size(); ++k) effects[k]->setChecked(IsBitSetFromTop(c.ledEffects, int(k)));
+        FReportedFadeColor = c.fadeColor;
         uiShifter->fadeColorSelector->setColorRef(c.fadeColor);
       }
       // The configuration asked for is acknowledged once; an unrequested one is not.

@@ -237,6 +237,8 @@ class ShifterTest : public QObject {
     c.inversionMode = 7;  // a mode the box doesn't list
     c.lineX3 = 65535;     // beyond the sensor
     c.filterFactor = 255;
+    c.ledEffects |= 0x00000005;   // bits no check box shows
+    c.fadeColor |= 0xAB000000;    // a top byte the colour selector holds no place for
     QVERIFY(f.InjectConfig(c));
     QCOMPARE(f.Control<QComboBox>("comboInversionMode")->currentIndex(), -1);
     QCOMPARE(f.Control<TGridLine>("x3")->position(), 255);
@@ -249,6 +251,45 @@ class ShifterTest : public QObject {
     QCOMPARE(int(saved.inversionMode), 7);  // what the shifter said, not 255
     QCOMPARE(int(saved.lineX3), 4095);
     QCOMPARE(int(saved.filterFactor), 255);
+    QCOMPARE(saved.ledEffects, c.ledEffects);
+    QCOMPARE(saved.fadeColor, c.fadeColor);
+  }
+
+  // Reports cut short: the zeros in place of their missing bytes would switch the mode (the gear
+  // report's second byte holds it) or fill the controls that Save writes back.
+  void shortReportsAreIgnored_data() {
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("gears") << QByteArray("\x01\x01", 2) << "Short shifter report 1 ignored (1 of 2 bytes)";
+    QTest::newRow("position") << QByteArray("\x41\x15\xF1\x00\x08\x00\x08", 7)
+                              << "Short shifter report 65 ignored (4 of 12 bytes)";
+    QTest::newRow("configuration") << QByteArray("\x41\x16\xF1\xE8\x03", 5)
+                                   << "Short shifter report 65 ignored (2 of 31 bytes)";
+  }
+  void shortReportsAreIgnored() {
+    QFETCH(QByteArray, report);
+    QFETCH(QString, logged);
+    TShifterWindow f;
+    QVERIFY(f.ShowShifterTab());
+    QVERIFY(f.InjectGears(0x0401));  // H-pattern; a change of mode reads the configuration again
+    QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));
+    QVERIFY(f.Sync(*f.shifter, EmulatedShifter::Interface));
+    QVERIFY(f.InjectPosition({2048, 1024, 100, 3900, 200, 3800}));
+    const auto shown = [&] {
+      return QStringList{QString::number(f.Control<QComboBox>("ShifterType")->currentIndex()),
+                         f.Control<QLabel>("ShifterX")->text(), f.Control<QLabel>("shifterX1")->text(),
+                         QString::number(f.Control<QDoubleSpinBox>("filterFactor")->value())};
+    };
+    const QStringList before = shown();
+    f.shifter->ClearReceived();
+
+    f.shifter->InjectInputReport(EmulatedShifter::Interface,
+                                 std::span(reinterpret_cast<const uint8_t*>(report.constData()), size_t(report.size())));
+    QVERIFY(f.Sync(*f.shifter, EmulatedShifter::Interface));
+
+    QVERIFY2(f.Logged(logged), qPrintable(f.LogMessages().join('\n')));
+    QCOMPARE(shown(), before);
+    QCOMPARE(f.ShifterRequests(), QStringList());
   }
 
   void firmwareReport() {
