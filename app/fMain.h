@@ -131,6 +131,19 @@ class TMainForm : public QMainWindow {
   void enableLogTofileClick();
 
   // --- command packets and request tracking ---
+  // Held by a handler whose steps each send a packet (Apply, Save, OK): every step goes out even
+  // after one failed, and the first failure's message is the one the status bar keeps, rather than
+  // a later step's success. Nested actions count as one.
+  class TCompoundAction {
+   public:
+    explicit TCompoundAction(TMainForm& form) : FForm(form) { ++FForm.FCompoundDepth; }
+    ~TCompoundAction();
+    TCompoundAction(const TCompoundAction&) = delete;
+    TCompoundAction& operator=(const TCompoundAction&) = delete;
+
+   private:
+    TMainForm& FForm;
+  };
   // Both tell whether the report reached the device; most callers only need the status message.
   bool Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
   bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType);
@@ -360,6 +373,8 @@ class TMainForm : public QMainWindow {
   QPoint FLineStartingLocation;
   // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
   // last reported.
+  int FCompoundDepth = 0;           // compound actions under way, nested ones included
+  QString FCompoundFailure;         // the status message of their first failed step
   uint32_t totalEffects = 0;
   // The inversion mode the shifter last reported; Save sends it back while the combo box can't
   // show it (a mode the box doesn't list).

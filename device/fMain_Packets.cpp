@@ -1,6 +1,7 @@
 // Sending command packets and keeping track of the requests that expect a reply.
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/fMain.h"
@@ -14,15 +15,21 @@ const QString SendFailed = QStringLiteral("Failed to send data to device");
 constexpr uint8_t AckByte = 0x90;
 }  // namespace
 
+TMainForm::TCompoundAction::~TCompoundAction() {
+  if (--FForm.FCompoundDepth > 0) return;
+  if (!FForm.FCompoundFailure.isEmpty()) FForm.SetAppStatus(std::exchange(FForm.FCompoundFailure, QString()));
+}
+
 bool TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len) {
-  if (!dev) {
-    SetAppStatus(SendFailed);
+  const auto failed = [this](const QString& status) {
+    SetAppStatus(status);
+    if (FCompoundDepth > 0 && FCompoundFailure.isEmpty()) FCompoundFailure = status;
     return false;
-  }
+  };
+  if (!dev) return failed(SendFailed);
   if (!dev->HasReadWriteAccess()) {
     SetSysLog('[' + rqType + ']' + dev->ProductName() + QStringLiteral(" is not accessible"));
-    SetAppStatus('[' + rqType + QStringLiteral("]Device not accessible"));
-    return false;
+    return failed('[' + rqType + QStringLiteral("]Device not accessible"));
   }
   // One output report of the device's size, the packet at its start and zeros after it. A packet
   // that doesn't fit the device's report is not cut short: it isn't sent at all.
@@ -34,12 +41,10 @@ bool TMainForm::Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rq
     std::copy_n(cmdBytes, len, report.begin());
     sent = dev->WriteFile(report.data(), static_cast<uint32_t>(report.size()), written);
   }
-  if (sent)
-    SetAppStatus('[' + rqType + QStringLiteral("]Data successfully sent (") + QString::number(len) +
-                 QStringLiteral(") bytes"));
-  else
-    SetAppStatus(SendFailed);
-  return sent;
+  if (!sent) return failed(SendFailed);
+  SetAppStatus('[' + rqType + QStringLiteral("]Data successfully sent (") + QString::number(len) +
+               QStringLiteral(") bytes"));
+  return true;
 }
 
 bool TMainForm::Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {

@@ -187,6 +187,10 @@ int EmulatedDevice::ReadInput(TInputQueue& queue, std::span<uint8_t> buffer, int
 int EmulatedDevice::WriteOutput(TInputQueue& queue, int interfaceNumber, std::span<const uint8_t> report) {
   TLock lock(FMutex);
   if (queue.gone || FFailWrites || report.empty()) return -1;
+  if (FFailNextWrites > 0) {
+    --FFailNextWrites;
+    return -1;
+  }
   FReceived.push_back({++FSequence, TClock::now(), interfaceNumber, {report.begin(), report.end()}});
   FChanged.notify_all();
   HandleOutputReport(interfaceNumber, report);
@@ -312,6 +316,11 @@ void EmulatedDevice::SetShortReplies(std::optional<size_t> payloadBytes) {
 void EmulatedDevice::SetFailWrites(bool on) {
   TLock lock(FMutex);
   FFailWrites = on;
+}
+
+void EmulatedDevice::FailNextWrites(int count) {
+  TLock lock(FMutex);
+  FFailNextWrites = count;
 }
 
 // A change of access comes with a notice, as udev's "change" event does when a device's

@@ -102,6 +102,7 @@ class EmulatedDevice {
   // nullopt restores full replies.
   void SetShortReplies(std::optional<size_t> payloadBytes);
   void SetFailWrites(bool on);        // Write returns -1 and the device sees nothing
+  void FailNextWrites(int count);     // the same for the next `count` writes only
   void SetRefuseReadWrite(bool on);   // the command interface can only be opened read-only
   // The device is unplugged the moment it has handled `count` more output reports, in the middle
   // of whatever the program is sending; it stays away until Plug().
@@ -189,6 +190,7 @@ class EmulatedDevice {
   bool FDuplicateReplies = false;
   std::optional<size_t> FShortReplies;
   bool FFailWrites = false;
+  int FFailNextWrites = 0;
   bool FRefuseReadWrite = false;
   size_t FUnplugAfter = 0;  // 0: off
 

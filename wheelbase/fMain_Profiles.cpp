@@ -45,6 +45,7 @@ void TMainForm::btnLoadProfileClick() {
 }
 
 void TMainForm::btnSaveProfileClick() {
+  const TCompoundAction action(*this);
   btnApplyClick();
   Save(FCurrentWheelBase, SelectedProfileSlot());
   StoreActiveProfile();

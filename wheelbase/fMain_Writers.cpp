@@ -34,6 +34,7 @@ bool TMainForm::SendMotorConfig(const TMotorConfig& config) {
 // can't be written (text that is no number) stops the whole action with nothing sent.
 
 void TMainForm::btnApplyClick() {
+  const TCompoundAction action(*this);
   const TWheelBaseConfig wheelBase = WheelBaseFields(*uiBase).Read();
   const TUserEffectConfig userEffect = UserEffectFields(*uiBase).Read();
   // Both go out even if the first fails; imported values count as applied only once both did.
@@ -43,6 +44,7 @@ void TMainForm::btnApplyClick() {
 }
 
 void TMainForm::btnHardwareApplyClick() {
+  const TCompoundAction action(*this);
   const TJoystickConfig joystick = JoystickFields(*uiHardware).Read();
   const TMotorConfig motor = MotorFields(*uiHardware).Read();
   const bool joystickSent = SendJoystickConfig(joystick);
@@ -51,6 +53,7 @@ void TMainForm::btnHardwareApplyClick() {
 }
 
 void TMainForm::btnHardwareSaveClick() {
+  const TCompoundAction action(*this);
   btnHardwareApplyClick();
   Save(FCurrentWheelBase, HardwareSlot);
   Restart();

@@ -55,6 +55,7 @@ void TFormSettings::SendGeneralConfig() {
 }
 
 void TFormSettings::btnOKClick() {
+  const TMainForm::TCompoundAction action(FMainForm);
   SendGeneralConfig();
   FMainForm.Save(FMainForm.CurrentWheelBase(), HardwareSlot);
   accept();

@@ -58,6 +58,30 @@ class WriteFailureTest : public QObject {
              uint16_t(4321));
     QCOMPARE(float(TMotorConfig::Decode(Payload(f.LastWheelPacket(QStringLiteral("Motor")))).Kp), 33.8068f);
   }
+
+  // Only an action's first write fails: its later steps still go out, and the status bar keeps
+  // the failure instead of the last step's success.
+  void aFailedStepIsWhatTheStatusBarKeeps_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("Apply") << "btnApply" << QStringList{"User effect"};
+    QTest::newRow("Hardware Apply") << "btnHardwareApply" << QStringList{"Motor"};
+    QTest::newRow("Hardware Save") << "btnHardwareSave" << QStringList{"Motor", "Save-11", "Restart"};
+    QTest::newRow("profile Save") << "btnSaveProfile" << QStringList{"User effect", "Save-6"};
+  }
+  void aFailedStepIsWhatTheStatusBarKeeps() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, sent);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    f.wheel->ClearReceived();
+    f.wheel->FailNextWrites(1);
+
+    f.Control<QPushButton>(qPrintable(button))->click();
+
+    QCOMPARE(f.WheelRequests(), sent);
+    QCOMPARE(f.Status(), QStringLiteral("Failed to send data to device"));
+  }
 };
 
 QTEST_MAIN(WriteFailureTest)
