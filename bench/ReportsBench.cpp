@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -107,12 +106,3 @@ void BM_Stream1000PerSecond(benchmark::State& state) {
 BENCHMARK(BM_Stream1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

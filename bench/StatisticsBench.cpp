@@ -8,7 +8,6 @@
 #include <cmath>
 #include <ctime>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -184,11 +183,3 @@ void BM_Stream(benchmark::State& state) {
 BENCHMARK(BM_Stream)->ArgNames({"log", "animate"})->Args({1, 1})->Args({0, 1})->Args({0, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -145,11 +144,3 @@ void BM_AddLiveRecording(benchmark::State& state) {
 BENCHMARK(BM_AddLiveRecording);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
