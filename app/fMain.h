@@ -371,10 +371,10 @@ class TMainForm : public QMainWindow {
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
+  int FCompoundDepth = 0;    // compound actions under way, nested ones included
+  QString FCompoundFailure;  // the status message of their first failed step
   // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
   // last reported.
-  int FCompoundDepth = 0;           // compound actions under way, nested ones included
-  QString FCompoundFailure;         // the status message of their first failed step
   uint32_t totalEffects = 0;
   // The inversion mode the shifter last reported; Save sends it back while the combo box can't
   // show it (a mode the box doesn't list).
