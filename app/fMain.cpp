@@ -82,6 +82,14 @@ void ClearBorderAlpha(QImage& image) {
   }
 }
 
+// The installed icon's small sizes, each decoded when a window first asks for it. Title and task
+// bars take these; docks and menus take the installed icon theme's larger sizes.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
@@ -97,13 +105,18 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // font are the application's before any control exists: set afterwards, every control would be
   // polished and laid out again, which was a third of the start-up.
   ApplySkin(TTheme::Dark);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
+  QApplication::setWindowIcon(WindowIcon());
 
   // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
   // dialog and the message boxes are windows of their own, so the font is the application's.
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(13);
   QApplication::setFont(font);
+  // Setting the flags re-parents the window, which takes on the application's font. Done before
+  // the controls exist, they are created with that font: afterwards, it would go through every
+  // control, and the font change the application posts would lay the window out a second time.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
@@ -123,8 +136,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     StatusBarDrawPanel(painter, panel, rect);
   };
 
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
 
   FMarlConfig = std::make_unique<TMarlConfig>();

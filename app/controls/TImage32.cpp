@@ -1,13 +1,17 @@
 #include "app/controls/TImage32.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace brevak {
 
 TImage32::TImage32(QWidget* parent) : QWidget(parent) {}
 
 void TImage32::setBitmap(const QImage& image) {
+  FImageFilePending = false;
   FBitmap = image.convertToFormat(QImage::Format_ARGB32);
   updateGeometry();
   update();
@@ -22,13 +26,28 @@ bool TImage32::loadBitmap(const QString& fileName) {
 
 void TImage32::setImageFile(const QString& fileName) {
   FImageFile = fileName;
-  if (!loadBitmap(fileName)) qWarning("TImage32: cannot load %s", qPrintable(fileName));
+  FImageFilePending = true;
+  updateGeometry();
+  update();
 }
 
-QSize TImage32::sizeHint() const { return FBitmap.isNull() ? QSize(32, 32) : FBitmap.size(); }
+void TImage32::LoadImageFile() const {
+  if (!std::exchange(FImageFilePending, false)) return;
+  QImage image;
+  if (image.load(FImageFile))
+    FBitmap = image.convertToFormat(QImage::Format_ARGB32);
+  else
+    qWarning("TImage32: cannot load %s", qPrintable(FImageFile));
+}
+
+QSize TImage32::sizeHint() const {
+  // A picture not decoded yet tells its size from its header.
+  const QSize size = FImageFilePending ? QImageReader(FImageFile).size() : FBitmap.size();
+  return size.isEmpty() ? QSize(32, 32) : size;
+}
 
 void TImage32::paintEvent(QPaintEvent*) {
-  if (FBitmap.isNull()) return;
+  if (bitmap().isNull()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(rect(), FBitmap);

@@ -3,6 +3,8 @@
 // nearest-neighbour sampling, aligned top-left. The bitmap is open for reading and writing, so the
 // wheel animation can draw into it directly and then repaint the control. A left click on the
 // control (press and release on it) emits clicked(), which makes a picture usable as a link.
+// A picture file set at design time is decoded when the bitmap is first needed: a hidden picture
+// the window may never show costs nothing at start-up.
 
 #include <QImage>
 #include <QWidget>
@@ -16,9 +18,15 @@ class TImage32 : public QWidget {
  public:
   explicit TImage32(QWidget* parent = nullptr);
 
-  const QImage& bitmap() const { return FBitmap; }
+  const QImage& bitmap() const {
+    LoadImageFile();
+    return FBitmap;
+  }
   // Write access to the bitmap; call update() or repaint() after drawing into it.
-  QImage& bitmap() { return FBitmap; }
+  QImage& bitmap() {
+    LoadImageFile();
+    return FBitmap;
+  }
   // Takes a copy of the picture in ARGB32 format and repaints.
   void setBitmap(const QImage& image);
   // Loads a picture file; on failure the bitmap is left as it was and the result is false.
@@ -38,8 +46,11 @@ class TImage32 : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QImage FBitmap;
+  void LoadImageFile() const;
+
+  mutable QImage FBitmap;
   QString FImageFile;
+  mutable bool FImageFilePending = false;  // FImageFile is set and not decoded yet
   bool FPressed = false;  // a left press began on the control
 };
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace brevak {
 
 namespace {
@@ -47,6 +49,7 @@ void TScrollingText::hideEvent(QHideEvent* event) {
 }
 
 void TScrollingText::setBackground(const QImage& image) {
+  FBackgroundFilePending = false;
   FBackground = image;
   FScaledBackground = QPixmap();
   update();
@@ -61,7 +64,14 @@ bool TScrollingText::loadBackground(const QString& fileName) {
 
 void TScrollingText::setBackgroundFile(const QString& fileName) {
   FBackgroundFile = fileName;
-  if (!loadBackground(fileName)) qWarning("TScrollingText: cannot load %s", qPrintable(fileName));
+  FBackgroundFilePending = true;
+  FScaledBackground = QPixmap();
+  update();
+}
+
+void TScrollingText::LoadBackgroundFile() const {
+  if (!std::exchange(FBackgroundFilePending, false)) return;
+  if (!FBackground.load(FBackgroundFile)) qWarning("TScrollingText: cannot load %s", qPrintable(FBackgroundFile));
 }
 
 void TScrollingText::step() {
@@ -85,7 +95,7 @@ void TScrollingText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                          QPainter::SmoothPixmapTransform);
-  if (FBackground.isNull()) {
+  if (background().isNull()) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
   } else {
     // The picture is stretched once per size, not on every step of the roll.

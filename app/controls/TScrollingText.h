@@ -2,6 +2,8 @@
 // Scrolling text: lines of anti-aliased text rolling upwards over a background picture, one line at
 // a time; each line rests in the middle of the control for a moment before the next rolls in. The
 // first line is the title and is drawn bold. Stopped until switched on with setActive(true).
+// A background file set at design time is decoded when first painted or asked for, so one replaced
+// before the control shows (the theme's picture) is never decoded.
 
 #include <QImage>
 #include <QPixmap>
@@ -26,7 +28,10 @@ class TScrollingText : public QWidget {
   bool isActive() const { return FActive; }
   void setActive(bool active);
 
-  const QImage& background() const { return FBackground; }
+  const QImage& background() const {
+    LoadBackgroundFile();
+    return FBackground;
+  }
   // The picture is drawn stretched over the whole control.
   void setBackground(const QImage& image);
   // Loads a picture file; on failure the background is left as it was and the result is false.
@@ -47,10 +52,12 @@ class TScrollingText : public QWidget {
  private:
   void step();
   void Rest();
+  void LoadBackgroundFile() const;
 
   QStringList FLines;
-  QImage FBackground;
+  mutable QImage FBackground;
   QString FBackgroundFile;
+  mutable bool FBackgroundFilePending = false;  // FBackgroundFile is set and not decoded yet
   QPixmap FScaledBackground;  // the picture stretched to the control's size
   QTimer FTimer;              // one pixel of roll per tick, or the whole rest of a centred line
   bool FActive = false;

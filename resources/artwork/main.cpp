@@ -32,7 +32,6 @@ int main(int argc, char* argv[]) {
   std::vector<Picture> pictures = {
       {"resources/images/wheel_dark.png", [] { return wheel(kWheelSize, kWheelDarkBackground); }},
       {"resources/images/wheel_white.png", [] { return wheel(kWheelSize, kWheelWhiteBackground); }},
-      {"resources/images/app_icon.png", [] { return wheelIcon(256); }},
       {"resources/images/logo.png", lightConnected},
       {"resources/images/offline.png", lightOffline},
       {"resources/images/circle_red.png", circleRed},

@@ -123,7 +123,9 @@ class LookTest : public QObject {
 
   void windowsCarryTheProgramsIcon() {
     TWindowFixture f(TWindowFixture::NoDevices());
-    const QImage icon = QIcon(QStringLiteral(":/images/app_icon.png")).pixmap(32).toImage();
+    // The installed icon's 32-pixel picture.
+    const QImage icon =
+        QIcon(QStringLiteral(BREVAK_FIXTURES_DIR "/../../packaging/icons/hicolor/32x32/apps/brevak-config.png")).pixmap(32).toImage();
     QVERIFY(!icon.isNull());
     QCOMPARE(f.form->windowIcon().pixmap(32).toImage(), icon);
     QCOMPARE(f.form->FormSettings().windowIcon().pixmap(32).toImage(), icon);
