@@ -129,6 +129,8 @@ struct THidController::TImpl {
   // Reports on their way to the main thread, oldest first; filled by the readers.
   mutable std::mutex FPostedLock;
   std::deque<TPosted> FPosted;
+  // How many of them are droppable: with none, a full queue isn't searched for one.
+  std::size_t FPostedDroppable = 0;
   bool FDeliveryAsked = false;  // a DeliverPosted call is on its way to the main thread
   uint64_t FDroppedSinceDelivery = 0;
   uint64_t FDropped = 0;
@@ -310,9 +312,9 @@ void THidController::TImpl::Post(TPosted report) {
   {
     std::lock_guard lock(FPostedLock);
     if (FPosted.size() >= MaxPendingReports) {
-      const auto oldest = std::ranges::find_if(FPosted, &TPosted::droppable);
-      if (oldest != FPosted.end()) {
-        FPosted.erase(oldest);
+      if (FPostedDroppable > 0) {
+        FPosted.erase(std::ranges::find_if(FPosted, &TPosted::droppable));
+        --FPostedDroppable;
         ++FDroppedSinceDelivery;
         ++FDropped;
       } else if (report.droppable) {
@@ -321,6 +323,7 @@ void THidController::TImpl::Post(TPosted report) {
         return;
       }
     }
+    if (report.droppable) ++FPostedDroppable;
     FPosted.push_back(std::move(report));
     ask = !std::exchange(FDeliveryAsked, true);
   }
@@ -342,6 +345,7 @@ void THidController::TImpl::DeliverPosted() {
       }
       report = std::move(FPosted.front());
       FPosted.pop_front();
+      if (report.droppable) --FPostedDroppable;
       dropped = std::exchange(FDroppedSinceDelivery, 0);
     }
     if (dropped > 0) emit FOwner.OnReportsDropped(dropped);
