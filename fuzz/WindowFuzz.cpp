@@ -3,7 +3,9 @@
 //
 //   control byte   bits 0-1 source: 0 the wheel base's command interface, 1 its second
 //                           interface, 2 the shifter (3 reads as 0)
-//                  bits 2-3 tab shown: Base, Hardware, Shifter, Debug
+//                  bits 2-3 tab shown: Base, Hardware, Shifter, Debug (the first chunk's tab
+//                           shows for the whole input: showing a tab reads the device again and
+//                           flushes the log view, which would cost more than the rest together)
 //                  bit 4    first mark the reply's request id pending, as a read request would
 //                           (for the shifter: ask for its configuration)
 //                  bit 5    switch the wheel animation over
@@ -73,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = data[pos];
     const size_t length = std::min<size_t>(data[pos + 1], size - pos - 2);
     const std::span<const uint8_t> report(data + pos + 2, length);
+    const bool firstChunk = pos == 0;
     pos += 2 + length;
 
-    f.Show(Tabs[(control >> 2) & 3]);
+    if (firstChunk) f.Show(Tabs[(control >> 2) & 3]);
     if (control & 0x20) {
       QCheckBox* animate = f.Control<QCheckBox>("chkAnimate");
       animate->setChecked(!animate->isChecked());
@@ -112,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.wheel->ClearReceived();
   f.shifter->ClearReceived();
   static unsigned inputs = 0;
-  if (++inputs % 1024 == 0) EmptyLogs(f);
+  if (++inputs % 128 == 0) EmptyLogs(f);
   return 0;
 }
