@@ -45,6 +45,8 @@ constexpr int ClientHeight = 572;  // below the menu bar: tabs and status bar
 // The expanded "Game Effects" panel reaches to the bottom of the wheel-animation group, so that
 // nothing of the wheel picture shows below it.
 constexpr int GameEffectsExpandedHeight = 436;
+// A window shown but not painted by then (started minimised) is completed all the same.
+constexpr int CompleteStartLatestMs = 500;
 
 const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {620, QString()},        {50, QStringLiteral("Sel")},  {100, QString()},
@@ -99,7 +101,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()) {
-  // The form: frame, tabs and their controls, components, timers.
+  // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
   // font are the application's before any control exists: set afterwards, every control would be
@@ -121,13 +123,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
   uiBase->setupUi(ui->TabBase);
-  uiHardware->setupUi(ui->TabHardware);
-  uiShifter->setupUi(ui->TabShifter);
-  uiDebug->setupUi(ui->TabDebug);
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
-  FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
-  FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
-  FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
 
   FStatusPanels = new TStatusPanels(InitialStatusPanels);
   FStatusPanels->setObjectName(QStringLiteral("StatusPanels"));
@@ -135,17 +131,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FStatusPanels->OnDrawPanel = [this](QPainter& painter, int panel, const QRect& rect) {
     StatusBarDrawPanel(painter, panel, rect);
   };
-
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
 
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
-  // Every report crosses the trace's backend, which writes nothing while the trace is off.
-  FProtocolTrace = std::make_shared<TProtocolTrace>(ApplicationLogOptions().onWriteFailed);
-  // Only our own devices are ever opened; the others are just listed.
-  FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(options.hidBackend), FProtocolTrace),
-                                             [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
-  FHIDCtl->SetDroppableReports(&IsDroppableReport);
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
@@ -169,12 +158,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(100);
   FStatisticsFlush.setInterval(50);
-  // Every command-interface report adds a log line; the memo keeps the latest lines (the file
-  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
-  // the memo's cost doesn't grow with its age.
-  uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
-  uiDebug->sysLog->setUndoRedoEnabled(false);  // a read-only memo: no undo history growing for hours
-  ConnectHandlers();
 
   // FormCreate.
   uiBase->InfoText->setActive(true);
@@ -183,10 +166,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
   totalEffects = 0;
   FStartup = true;
-  uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   ui->PageControl->setCurrentWidget(ui->TabBase);
-  FHIDCtl->Enumerate();
   FShifterCurPosOnGrid = QPoint(0, 0);
   QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
   wheelSurface.fill(Qt::transparent);
@@ -195,6 +176,38 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
   uiBase->chkAnimate->setChecked(FMarlConfig->ReadBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), false));
+
+  if (options.completeAfterFirstPaint)
+    FBackendAfterFirstPaint = std::move(options.hidBackend);
+  else
+    CompleteStart(std::move(options.hidBackend));
+}
+
+// The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
+void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
+  uiHardware->setupUi(ui->TabHardware);
+  uiShifter->setupUi(ui->TabShifter);
+  uiDebug->setupUi(ui->TabDebug);
+  FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
+  FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
+  FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
+
+  // Every report crosses the trace's backend, which writes nothing while the trace is off.
+  FProtocolTrace = std::make_shared<TProtocolTrace>(ApplicationLogOptions().onWriteFailed);
+  // Only our own devices are ever opened; the others are just listed.
+  FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(hidBackend), FProtocolTrace),
+                                             [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
+  FHIDCtl->SetDroppableReports(&IsDroppableReport);
+
+  // Every command-interface report adds a log line; the memo keeps the latest lines (the file
+  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
+  // the memo's cost doesn't grow with its age.
+  uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
+  uiDebug->sysLog->setUndoRedoEnabled(false);  // a read-only memo: no undo history growing for hours
+  ConnectHandlers();
+
+  uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
+  FHIDCtl->Enumerate();
 
   for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})
     timer->start();
@@ -209,6 +222,20 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   });
 }
 
+// The window is on the screen: the rest is built now. A window that doesn't paint soon after it
+// shows (started minimised) is completed all the same.
+void TMainForm::CompleteStartSoon() {
+  if (!FBackendAfterFirstPaint) return;
+  QMetaObject::invokeMethod(
+      this, [this] { if (FBackendAfterFirstPaint) CompleteStart(std::move(FBackendAfterFirstPaint)); },
+      Qt::QueuedConnection);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  CompleteStartSoon();
+}
+
 TMainForm::~TMainForm() {
   FSystemEvents.reset();
   FFileWork.reset();  // a file still being written is finished; its result goes nowhere
@@ -217,7 +244,7 @@ TMainForm::~TMainForm() {
   FLogViewFlush.stop();
   FStatisticsFlush.stop();
   FThreadFileLog.reset();
-  FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
+  if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
   if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
   if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
   FFormSettings.reset();
@@ -315,6 +342,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   // Centred on the screen, as the window is fixed in size.
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   FormShow();
+  if (FBackendAfterFirstPaint) QTimer::singleShot(CompleteStartLatestMs, this, [this] { CompleteStartSoon(); });
 }
 
 void TMainForm::FormShow() { RunGuarded([this] { ApplyStoredTheme(); }); }

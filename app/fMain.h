@@ -102,6 +102,9 @@ struct TMainFormOptions {
   std::unique_ptr<IHidBackend> hidBackend;
   // Where the settings live; empty: beside the executable, named after it with ".ini".
   QString settingsPath;
+  // The program shows its window first: the hidden tabs, the handlers, the HID layer and the timers
+  // are built once the window has painted. Off (tests), the constructor builds all of it.
+  bool completeAfterFirstPaint = false;
 };
 
 class TMainForm : public QMainWindow {
@@ -312,10 +315,13 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
+  void paintEvent(QPaintEvent* event) override;  // the first one completes the start
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery, then FormClose
   bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
+  void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
+  void CompleteStartSoon();
   void FormShow();
   bool FormCloseQuery();
   void FormClose();
@@ -408,6 +414,8 @@ class TMainForm : public QMainWindow {
   QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
+  // Kept from the constructor until the start completes after the first paint.
+  std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
 };
 

@@ -35,6 +35,7 @@ int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
   TMainFormOptions options;
   options.hidBackend = makeBackend();
   options.settingsPath = locations.settingsFile;
+  options.completeAfterFirstPaint = true;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +

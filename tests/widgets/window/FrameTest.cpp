@@ -13,6 +13,7 @@
 
 #include "WindowFixture.h"
 #include "app/fGuide.h"
+#include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
 using brevak::testkit::TWindowFixture;
@@ -50,6 +51,21 @@ class FrameTest : public QObject {
     QTest::newRow("pedal") << 8 << 50 << "Pedal";
     QTest::newRow("firmware") << 9 << 50 << "0.0.0.0";
   }
+  // The program shows its window before it builds the hidden tabs and opens the devices; once
+  // the window has painted, the rest follows and the devices connect as they always did.
+  void programShowsTheWindowFirstThenCompletesTheStart() {
+    TWindowFixture::TOptions options;
+    options.completeAfterFirstPaint = true;
+    TWindowFixture f(options);
+    QVERIFY(!f.shownBeforeComplete.debugTabBuilt);
+    QCOMPARE(f.shownBeforeComplete.wheelBaseLight, QStringLiteral("Disconnected"));
+    QVERIFY(f.Settle());
+    QCOMPARE(f.Panel(ShifterLight), QStringLiteral("Connected"));
+    QCOMPARE(f.Control<QComboBox>("pwmFreq")->count(), int(PwmFreqItems.size()));
+    QVERIFY(f.Control<QTimer>("DevMon")->isActive());
+    QVERIFY(f.Logged(QStringLiteral("Wheel found and connected.")));
+  }
+
   void statusPanels() {
     QFETCH(int, panel);
     QFETCH(int, width);

@@ -105,6 +105,8 @@ class TWindowFixture {
     // Runs once the settings file is written, just before the window starts.
     std::function<void(const QString& settingsPath)> beforeStart;
     bool themePictures = true;  // the "themes" folder in the working folder, as the program finds it
+    // Started as the program starts it: shown at once, the rest built after the first paint.
+    bool completeAfterFirstPaint = false;
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -148,7 +150,13 @@ class TWindowFixture {
     TMainFormOptions formOptions;
     formOptions.hidBackend = std::move(backend);
     formOptions.settingsPath = SettingsPath();
+    formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
     form = std::make_unique<TMainForm>(std::move(formOptions));
+    if (options.completeAfterFirstPaint) {
+      shownBeforeComplete = {form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr, Panel(3)};
+      form->show();
+      WaitFor([this] { return form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr; });
+    }
     // Connected after the window's own handler, so a recorded report has been handled.
     QObject::connect(&form->HIDCtl(), &THidController::OnDeviceData, form.get(),
                      [this](THidDevice* dev, quint8 reportId, const QByteArray& data) {
@@ -307,6 +315,11 @@ class TWindowFixture {
   EmulatedHidBackend* backend = nullptr;  // owned by the window's HID controller; attach more devices here
   std::vector<TDelivery> delivered;       // every input report the window handled, in order
   std::unique_ptr<TMainForm> form;
+  // Started as the program starts it: what the window had when it was shown.
+  struct {
+    bool debugTabBuilt = false;
+    QString wheelBaseLight;
+  } shownBeforeComplete;
 };
 
 }  // namespace brevak::testkit
