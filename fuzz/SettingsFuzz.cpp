@@ -3,6 +3,7 @@
 // and reads back the same sections, keys and values in the same order; reading and writing back
 // the program's own four keys loses nothing else in the file.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -57,17 +58,18 @@ constexpr TKey ProgramKeys[] = {
     {"Profiles", "ActiveProfile", false},
 };
 
-bool IsProgramKey(const QString& section, const QString& line) {
-  const QString key = line.left(line.indexOf(u'='));
-  for (const TKey& k : ProgramKeys)
-    if (SameIniName(section, QLatin1String(k.section)) && SameIniName(key, QLatin1String(k.key))) return true;
-  return false;
-}
-
+// The section's lines without the program's own keys. Most sections hold none of them: their lines
+// aren't looked at one by one, which was a fifth of the time an input takes.
 QStringList WithoutProgramKeys(const TSection& section) {
+  QStringList keys;
+  for (const TKey& k : ProgramKeys)
+    if (SameIniName(section.name, QLatin1String(k.section))) keys << QLatin1String(k.key);
+  if (keys.isEmpty()) return section.values;
   QStringList lines;
-  for (const QString& line : section.values)
-    if (!IsProgramKey(section.name, line)) lines << line;
+  for (const QString& line : section.values) {
+    const QString key = line.left(line.indexOf(u'='));
+    if (std::none_of(keys.begin(), keys.end(), [&](const QString& k) { return SameIniName(key, k); })) lines << line;
+  }
   return lines;
 }
 
