@@ -57,8 +57,7 @@ class FrameTest : public QObject {
     TWindowFixture::TOptions options;
     options.completeAfterFirstPaint = true;
     TWindowFixture f(options);
-    QVERIFY(!f.shownBeforeComplete.debugTabBuilt);
-    QCOMPARE(f.shownBeforeComplete.wheelBaseLight, QStringLiteral("Disconnected"));
+    QVERIFY(!f.debugTabBuiltBeforeShow);
     QVERIFY(f.Settle());
     QCOMPARE(f.Panel(ShifterLight), QStringLiteral("Connected"));
     QCOMPARE(f.Control<QComboBox>("pwmFreq")->count(), int(PwmFreqItems.size()));

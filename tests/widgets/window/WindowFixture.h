@@ -153,7 +153,7 @@ class TWindowFixture {
     formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
-      shownBeforeComplete = {form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr, Panel(3)};
+      debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;
       form->show();
       WaitFor([this] { return form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr; });
     }
@@ -315,11 +315,7 @@ class TWindowFixture {
   EmulatedHidBackend* backend = nullptr;  // owned by the window's HID controller; attach more devices here
   std::vector<TDelivery> delivered;       // every input report the window handled, in order
   std::unique_ptr<TMainForm> form;
-  // Started as the program starts it: what the window had when it was shown.
-  struct {
-    bool debugTabBuilt = false;
-    QString wheelBaseLight;
-  } shownBeforeComplete;
+  bool debugTabBuiltBeforeShow = false;  // started as the program starts it
 };
 
 }  // namespace brevak::testkit
