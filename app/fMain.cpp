@@ -158,6 +158,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(100);
   FStatisticsFlush.setInterval(50);
+  FWheelFrame.setSingleShot(true);
+  FWheelFrame.setInterval(16);
 
   // FormCreate.
   uiBase->InfoText->setActive(true);
@@ -275,6 +277,7 @@ void TMainForm::ConnectHandlers() {
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
   connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
   connect(&FStatisticsFlush, &QTimer::timeout, this, &TMainForm::StatisticsFlushTimer);
+  connect(&FWheelFrame, &QTimer::timeout, this, guarded(&TMainForm::WheelFrameTimer));
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));

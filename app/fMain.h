@@ -211,6 +211,7 @@ class TMainForm : public QMainWindow {
   void RotateWheelImage(const TImage32& Source, float Alpha);
   // Turns the wheel picture to joystick X while the Base tab shows and the animation is on.
   void WheelAnimationStep(int32_t x);
+  void WheelFrameTimer();  // draws the wheel picture at the newest angle
   void chkAnimateClick();
   // The joystick axes on the Debug tab.
   void ShowJoystickReport(const TJoystickReport& report);
@@ -360,6 +361,7 @@ class TMainForm : public QMainWindow {
   QTimer FLogViewFlush;
   QHash<TLiveLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
   QTimer FStatisticsFlush;
+  QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame
 
   // State fields.
   bool FClosing = false;

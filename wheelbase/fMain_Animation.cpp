@@ -17,15 +17,20 @@ void TMainForm::RotateWheelImage(const TImage32& Source, float Alpha) {
 void TMainForm::WheelAnimationStep(int32_t x) {
   if (ui->PageControl->currentIndex() != 0 || !uiBase->chkAnimate->isChecked()) return;
   const int32_t angle = WheelAngle(x, uiBase->sMaxAngle->value());
-  // Joystick reports come many times a second; the picture changes only with a whole degree.
+  // Joystick reports come many times a second; the picture changes only with a whole degree, and
+  // is drawn at most once a frame, at the newest angle.
   if (angle == FPrevWheelPos) return;
   FPrevWheelPos = angle;
+  if (!FWheelFrame.isActive()) FWheelFrame.start();
+}
+
+void TMainForm::WheelFrameTimer() {
   switch (FMarlConfig->ReadInteger(QStringLiteral("Themes"), QStringLiteral("Active"), 0)) {
     case 0:
-      RotateWheelImage(*uiBase->SrcDark, float(angle));
+      RotateWheelImage(*uiBase->SrcDark, float(FPrevWheelPos));
       break;
     case 1:
-      RotateWheelImage(*uiBase->SrcWhite, float(angle));
+      RotateWheelImage(*uiBase->SrcWhite, float(FPrevWheelPos));
       break;
     default:  // a theme without a picture: the angle is kept all the same
       break;

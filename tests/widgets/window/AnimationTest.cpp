@@ -24,24 +24,36 @@ constexpr int NotDrawn = 9999;
 class AnimationTest : public QObject {
   Q_OBJECT
 
-  void Turn(TWindowFixture& f, int32_t x) {
-    testkit::TBytes report(1 + TJoystickReport::Size, 0);
-    report[0] = JoystickReportId;
-    le::Put<int32_t>(report, 5, x);
-    f.wheel->InjectInputReport(testkit::CommandInterface, report);
+  void Turn(TWindowFixture& f, std::initializer_list<int32_t> positions) {
+    for (int32_t x : positions) {
+      testkit::TBytes report(1 + TJoystickReport::Size, 0);
+      report[0] = JoystickReportId;
+      le::Put<int32_t>(report, 5, x);
+      f.wheel->InjectInputReport(testkit::CommandInterface, report);
+    }
     QVERIFY(f.Sync(*f.wheel, testkit::CommandInterface));
   }
-  // Fills the picture with a marker, turns the wheel to x, and tells whether the picture now shows
-  // `source` drawn at `angle` over the marker (the marker untouched for NotDrawn). 450 and 90 look
-  // the same, which is why the angle expected is asked for instead of searched for.
-  bool DrawnAt(TWindowFixture& f, int32_t x, int angle, const char* source = "SrcDark") {
+  // Fills the picture with a marker, turns the wheel through `positions`, and tells whether the
+  // picture then shows `source` drawn at `angle` over the marker (the marker untouched for
+  // NotDrawn). The picture is drawn once a frame, so a drawing is waited for, and a picture left
+  // alone is looked at after several frames. 450 and 90 look the same, which is why the angle
+  // expected is asked for instead of searched for.
+  bool DrawnAt(TWindowFixture& f, std::initializer_list<int32_t> positions, int angle,
+               const char* source = "SrcDark") {
     QImage& shown = f.Control<TImage32>("DstImg")->bitmap();
     shown.fill(Marker);
-    Turn(f, x);
+    Turn(f, positions);
     QImage expected(shown.size(), shown.format());
     expected.fill(Marker);
-    if (angle != NotDrawn) RotateImage(f.Control<TImage32>(source)->bitmap(), expected, float(angle));
-    return shown == expected;
+    if (angle == NotDrawn) {
+      QTest::qWait(100);
+      return shown == expected;
+    }
+    RotateImage(f.Control<TImage32>(source)->bitmap(), expected, float(angle));
+    return QTest::qWaitFor([&] { return shown == expected; }, 2000);
+  }
+  bool DrawnAt(TWindowFixture& f, int32_t x, int angle, const char* source = "SrcDark") {
+    return DrawnAt(f, {x}, angle, source);
   }
   void Animate(TWindowFixture& f, int range) {
     f.Control<QSlider>("sMaxAngle")->setValue(range);
@@ -66,6 +78,14 @@ class AnimationTest : public QObject {
     Animate(f, range);
     for (qsizetype i = 0; i < positions.size(); ++i)
       QVERIFY2(DrawnAt(f, positions[i], angles[i]), qPrintable(QStringLiteral("X %1").arg(positions[i])));
+  }
+
+  // A burst of reports within a frame: the picture shows where the wheel ended up.
+  void burstDrawsTheNewestAngle() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    Animate(f, 900);
+    QVERIFY(DrawnAt(f, {-100000, 100000, 50000}, -225));
   }
 
   void themeWithoutPictureStillFollowsTheAngle() {
