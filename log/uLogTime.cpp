@@ -1,5 +1,6 @@
 #include "log/uLogTime.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 namespace brevak {
@@ -36,13 +37,15 @@ QString FormatLogTimePrefix(const QTime& time, QChar separator) {
 }
 
 QString LogTimePrefix() {
-  // A device streaming reports asks for the prefix many times a second: it is built once a second.
-  thread_local int cachedSecond = -1;
+  // A device streaming reports asks for the prefix thousands of times a second. Reading the local
+  // time looks at the time zone file (/etc/localtime) each time, so it is read only when the
+  // second changes, which the system clock tells without it.
+  thread_local qint64 cachedSecond = -1;
   thread_local QString cached;
-  const QTime now = QTime::currentTime();
-  const int second = now.msecsSinceStartOfDay() / 1000;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 second = now / 1000;
   if (second != cachedSecond) {
-    cached = FormatLogTimePrefix(now, SystemTimeSeparator());
+    cached = FormatLogTimePrefix(QDateTime::fromMSecsSinceEpoch(now).time(), SystemTimeSeparator());
     cachedSecond = second;
   }
   return cached;

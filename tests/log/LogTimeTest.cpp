@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace brevak {
 namespace {
@@ -38,6 +41,22 @@ TEST(LogTimePrefix, CurrentTimeHasTheShapeOfAPrefix) {
                   .match(LogTimePrefix())
                   .hasMatch())
       << LogTimePrefix().toStdString();
+}
+
+TEST(LogTimePrefix, FollowsTheLocalClockAcrossSecondBoundaries) {
+  // The prefix is kept from one call to the next within a second: asked for over more than a
+  // second, it is always the local time just before or just after the call.
+  const QChar separator = TimeSeparatorOf(QLocale::system().timeFormat(QLocale::ShortFormat));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!elapsed.hasExpired(1100)) {
+    const QString before = FormatLogTimePrefix(QTime::currentTime(), separator);
+    const QString prefix = LogTimePrefix();
+    const QString after = FormatLogTimePrefix(QTime::currentTime(), separator);
+    ASSERT_TRUE(prefix == before || prefix == after)
+        << prefix.toStdString() << " between " << before.toStdString() << " and " << after.toStdString();
+    QThread::msleep(1);
+  }
 }
 
 }  // namespace
