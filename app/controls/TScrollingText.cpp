@@ -18,6 +18,7 @@ TScrollingText::TScrollingText(QWidget* parent) : QWidget(parent) {
 
 void TScrollingText::setLines(const QStringList& lines) {
   FLines = lines;
+  FLinePictures.clear();
   FOffset = 0;
   Rest();
   update();
@@ -107,26 +108,42 @@ void TScrollingText::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, FScaledBackground);
   }
 
-  if (FLines.isEmpty()) return;
-  const QColor text = palette().color(QPalette::WindowText);
-  // A soft shadow of the opposite lightness keeps the text readable on either theme's picture.
-  const QColor shadow = text.lightness() > 127 ? QColor(0, 0, 0, 150) : QColor(255, 255, 255, 170);
+  DrawLinePictures();
   const int lineHeight = height();
   const int round = FLines.size() * lineHeight;
+  for (int i = 0; i < FLinePictures.size(); ++i) {
+    // Each line appears twice a round: once on its way up and once wrapping round from below.
+    for (const int top : {i * lineHeight - FOffset, i * lineHeight - FOffset + round}) {
+      if (top <= -lineHeight || top >= lineHeight) continue;
+      painter.drawPixmap(0, top, FLinePictures.at(i));
+    }
+  }
+}
+
+void TScrollingText::DrawLinePictures() {
+  const qreal ratio = devicePixelRatioF();
+  const QColor text = palette().color(QPalette::WindowText);
+  const TLineLook look{size(), ratio, text.rgba(), font()};
+  if (look == FLineLook && FLinePictures.size() == FLines.size()) return;
+  FLineLook = look;
+  FLinePictures.clear();
+  // A soft shadow of the opposite lightness keeps the text readable on either theme's picture.
+  const QColor shadow = text.lightness() > 127 ? QColor(0, 0, 0, 150) : QColor(255, 255, 255, 170);
   for (int i = 0; i < FLines.size(); ++i) {
+    QPixmap picture(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     QFont font = this->font();
     font.setBold(i == 0);
     font.setStyleStrategy(QFont::PreferAntialias);
     painter.setFont(font);
-    // Each line appears twice a round: once on its way up and once wrapping round from below.
-    for (const int top : {i * lineHeight - FOffset, i * lineHeight - FOffset + round}) {
-      if (top <= -lineHeight || top >= lineHeight) continue;
-      const QRect box(0, top, width(), lineHeight);
-      painter.setPen(shadow);
-      painter.drawText(box.translated(1, 1), Qt::AlignCenter, FLines.at(i));
-      painter.setPen(text);
-      painter.drawText(box, Qt::AlignCenter, FLines.at(i));
-    }
+    painter.setPen(shadow);
+    painter.drawText(rect().translated(1, 1), Qt::AlignCenter, FLines.at(i));
+    painter.setPen(text);
+    painter.drawText(rect(), Qt::AlignCenter, FLines.at(i));
+    FLinePictures.push_back(picture);
   }
 }
 

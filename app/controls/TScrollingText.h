@@ -5,10 +5,14 @@
 // A background file set at design time is decoded when first painted or asked for, so one replaced
 // before the control shows (the theme's picture) is never decoded.
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
+#include <QRgb>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 namespace brevak {
@@ -53,12 +57,26 @@ class TScrollingText : public QWidget {
   void step();
   void Rest();
   void LoadBackgroundFile() const;
+  void DrawLinePictures();
+
+  // What the line pictures were drawn for; drawn again when any of it changes.
+  struct TLineLook {
+    QSize size;
+    qreal ratio = 0;
+    QRgb text = 0;
+    QFont font;
+    bool operator==(const TLineLook&) const = default;
+  };
 
   QStringList FLines;
   mutable QImage FBackground;
   QString FBackgroundFile;
   mutable bool FBackgroundFilePending = false;  // FBackgroundFile is set and not decoded yet
   QPixmap FScaledBackground;  // the picture stretched to the control's size
+  // Each line with its shadow on a see-through picture the size of the control: a step of the roll
+  // copies pictures instead of laying out and drawing anti-aliased text again.
+  QVector<QPixmap> FLinePictures;
+  TLineLook FLineLook;
   QTimer FTimer;              // one pixel of roll per tick, or the whole rest of a centred line
   bool FActive = false;
   int FOffset = 0;  // 0 .. lines × height − 1
