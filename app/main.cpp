@@ -1,15 +1,21 @@
 // Brevak Configuration: the configuration utility for the wheel base and the shifter.
 
 #include "app/uProgram.h"
+#include "app/uVersion.h"
 #include "device/HidapiBackend.h"
 #include "wheelbase/uPacket.h"
 
 int main(int argc, char* argv[]) {
-  return brevak::RunProgram(argc, argv, [] {
+  const brevak::TBackendFactory makeBackend = [] {
     // The 64-byte output report of the command interfaces stands in where a report descriptor
     // can't be read.
     return std::make_unique<brevak::THidapiBackend>(
         brevak::VendorId, std::vector<brevak::TKnownOutputReport>{{brevak::WheelBaseProductId, 64},
                                                                   {brevak::ShifterProductId, 64}});
-  });
+  };
+  // The command line is answered before any application object exists: no display is needed.
+  const auto answer =
+      brevak::AnswerCommandLine(argc, argv, brevak::TProgram::Config, brevak::GetFileVersion(), makeBackend);
+  if (const int* exitCode = std::get_if<int>(&answer)) return *exitCode;
+  return brevak::RunWindow(argv, std::get<brevak::TArguments>(answer), makeBackend);
 }

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
+#include "app/uOptionDocs.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -118,7 +122,7 @@ QString ListText(const std::vector<TListedInterface>& list) {
   return text;
 }
 
-QString ListJson(const std::vector<TListedInterface>& list) {
+QString ListJson(const std::vector<TListedInterface>& list, const QString& version) {
   QJsonArray devices;
   for (const TListedInterface& item : list) {
     QJsonObject entry;
@@ -134,40 +138,62 @@ QString ListJson(const std::vector<TListedInterface>& list) {
     entry[QStringLiteral("firmware")] = item.firmware.isEmpty() ? QJsonValue() : QJsonValue(item.firmware);
     devices.append(entry);
   }
-  return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices}}).toJson(QJsonDocument::Indented));
+  QJsonObject answer{{QStringLiteral("devices"), devices}};
+  if (!version.isEmpty()) answer[QStringLiteral("version")] = version;
+  return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented));
 }
 
-std::optional<int> RunCommandLine(const QStringList& arguments, const QString& program, const QString& version,
-                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err,
-                                  const TOwnOptions& own) {
-  const bool help = arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
-  const bool showVersion = arguments.contains(QLatin1String("--version"));
-  const bool list = arguments.contains(QLatin1String("--list"));
-  const bool json = arguments.contains(QLatin1String("--json"));
-  if (help) {
-    out << "Usage: " << program << " [--list [--json]]" << own.usage << " [--version] [--help]\n"
-        << "Sets up the Brevak wheel base and shifter. Without options it opens the window.\n\n"
-        << "  --list      list the wheel bases and shifters found: their interfaces, hidraw nodes,\n"
-        << "              the access this user has and the firmware version\n"
-        << "  --json      with --list: the same as JSON\n"
-        << own.help
-        << "  --version   show the version\n"
-        << "  --help      show this text\n";
-    return 0;
+std::variant<int, TArguments> RunCommandLine(const QStringList& arguments, TProgram program, const QString& version,
+                                             const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err) {
+  const QString name = ProgramName(program);
+  const TParsedArguments parsed = ParseArguments(arguments, program);
+  if (!parsed.error.isEmpty()) {
+    err << name << ": " << parsed.error << "\n";
+    return ExitBadArguments;
   }
-  if (json && !list) {
-    err << program << ": --json goes with --list\n";
-    return 2;
+  const TArguments& asked = parsed.arguments;
+  if (asked.help) {
+    out << HelpText(program);
+    return ExitDone;
   }
-  if (showVersion) {
-    out << "Brevak Configuration " << version << "\n";
-    if (!list) return 0;
+  if (asked.json && !asked.list) {
+    err << name << ": --json goes with --list\n";
+    return ExitBadArguments;
   }
-  if (!list) return std::nullopt;
-  const std::unique_ptr<IHidBackend> backend = makeBackend();
-  const auto devices = ListDevices(*backend);
-  out << (json ? ListJson(devices) : ListText(devices));
-  return 0;
+  if (!asked.list && !asked.version) return asked;
+  // With --json the version goes into the JSON: the output stays one JSON document.
+  if (asked.version && !asked.json) out << "Brevak Configuration " << version << "\n";
+  if (asked.list) {
+    const std::unique_ptr<IHidBackend> backend = makeBackend();
+    const auto devices = ListDevices(*backend);
+    out << (asked.json ? ListJson(devices, asked.version ? version : QString()) : ListText(devices));
+  }
+  return ExitDone;
+}
+
+std::variant<int, TArguments> AnswerCommandLine(int argc, char* argv[], TProgram program, const QString& version,
+                                                const TBackendFactory& makeBackend) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QString outText, errText;
+  std::variant<int, TArguments> answer;
+  {
+    QTextStream out(&outText), err(&errText);
+    answer = RunCommandLine(arguments, program, version, makeBackend, out, err);
+  }
+  const QByteArray outBytes = outText.toUtf8(), errBytes = errText.toUtf8();
+  // Standard output may be a full disk or /dev/full: the write or the flush fails then.
+  const bool written = std::fwrite(outBytes.data(), 1, static_cast<size_t>(outBytes.size()), stdout) ==
+                           static_cast<size_t>(outBytes.size()) &&
+                       std::fflush(stdout) == 0;
+  const int writeError = errno;
+  std::fwrite(errBytes.data(), 1, static_cast<size_t>(errBytes.size()), stderr);
+  if (!written) {
+    std::fprintf(stderr, "%s: could not write to standard output: %s\n", qPrintable(ProgramName(program)),
+                 std::strerror(writeError));
+    return ExitOutputFailed;
+  }
+  return answer;
 }
 
 }  // namespace brevak

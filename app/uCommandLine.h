@@ -1,16 +1,18 @@
 #pragma once
-// The program's command line: --help, --version and --list [--json]. These run without a window
-// and without a display; anything else starts the window (Qt's own options included).
+// The program's command line: --help, --version and --list [--json] are answered without a
+// window and without a display; a bad argument is refused before the window opens.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "app/uOptions.h"
 #include "device/HidBackend.h"
 
 class QTextStream;
@@ -37,22 +39,20 @@ struct TListedInterface {
 std::vector<TListedInterface> ListDevices(IHidBackend& backend, int replyTimeoutMs = 500);
 
 QString ListText(const std::vector<TListedInterface>& list);
-QString ListJson(const std::vector<TListedInterface>& list);
+// With a version, the JSON holds it too.
+QString ListJson(const std::vector<TListedInterface>& list, const QString& version = {});
 
 using TBackendFactory = std::function<std::unique_ptr<IHidBackend>()>;
 
-// Options of one program beyond the shared ones (the demo's), for --help; the program reads
-// them itself.
-struct TOwnOptions {
-  QString usage;  // put into the usage line, e.g. " [--replay TRACE]"
-  QString help;   // lines of the option list, each ending in "\n"
-};
+// Answers what the arguments (argv[1..]) ask for without a window, writing to `out` and `err`:
+// the exit code, or the arguments when they ask for the window. The backend is only made for
+// --list.
+std::variant<int, TArguments> RunCommandLine(const QStringList& arguments, TProgram program, const QString& version,
+                                             const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err);
 
-// Runs what the arguments (argv[1..]) ask for, writing to `out` and `err`, and returns the exit
-// code; nullopt when they ask for the window. `program` is the executable's name for the usage
-// line; the backend is only made for --list.
-std::optional<int> RunCommandLine(const QStringList& arguments, const QString& program, const QString& version,
-                                  const TBackendFactory& makeBackend, QTextStream& out, QTextStream& err,
-                                  const TOwnOptions& own = {});
+// The same for main's arguments, on the process's standard output and error. An answer that
+// can't be written all the way ends with ExitOutputFailed and says so on standard error.
+std::variant<int, TArguments> AnswerCommandLine(int argc, char* argv[], TProgram program, const QString& version,
+                                                const TBackendFactory& makeBackend);
 
 }  // namespace brevak

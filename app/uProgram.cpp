@@ -1,30 +1,24 @@
 #include "app/uProgram.h"
 
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include "app/fMain.h"
 #include "app/uLocations.h"
-#include "app/uVersion.h"
 
 namespace brevak {
 
-int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
-               const std::function<void()>& windowCreated, const TOwnOptions& own) {
-  // The command line is answered before any application object exists: no display is needed.
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
-  {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (const auto exitCode = RunCommandLine(arguments, program, GetFileVersion(), makeBackend, out, err, own))
-      return *exitCode;
-  }
-
-  QApplication app(argc, argv);
+int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
+              const std::function<void()>& windowCreated) {
+  // Qt sees only its own options: a value of ours such as "--replay -reverse" is no option of Qt's.
+  std::vector<char*> qtArgv{argv[0]};
+  for (const int index : arguments.qtArgumentIndexes) qtArgv.push_back(argv[index + 1]);
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+  QApplication app(qtArgc, qtArgv.data());
   const TLocations locations = ResolveLocations(CurrentLocationInputs());
   // The logs are written relative to the working folder: an installed program moves there.
   QString logFolderProblem;

@@ -1,6 +1,6 @@
 #pragma once
-// What the program and the demo program share from `main` on: the command line, the settings and
-// log locations, the main window and the message loop.
+// What the program and the demo program share once the command line asks for the window: the
+// settings and log locations, the main window and the message loop.
 
 #include <functional>
 
@@ -8,10 +8,9 @@
 
 namespace brevak {
 
-// Answers a command-line request without a window, or opens the window on the devices of
-// `makeBackend` and runs until it ends; `windowCreated` runs once the window exists. `own` are
-// the program's own options, for --help.
-int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
-               const std::function<void()>& windowCreated = {}, const TOwnOptions& own = {});
+// Opens the window on the devices of `makeBackend` and runs until it ends; `windowCreated` runs
+// once the window exists. Qt gets argv[0] and the Qt options among `arguments`.
+int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
+              const std::function<void()>& windowCreated = {});
 
 }  // namespace brevak
