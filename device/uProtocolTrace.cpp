@@ -112,7 +112,7 @@ class TProtocolTrace::TWriter {
   void Write(const QString& fileName, const QString& text) {
     if (fileName != FFileName || text.startsWith(TitleStart)) {
       FFileName = fileName;
-      FRoom.emplace(FLimits, [free = FFreeSpace, fileName] { return free(fileName); }, QFileInfo(fileName).size());
+      FRoom.emplace(FLimits, [freeSpace = FFreeSpace, fileName] { return freeSpace(fileName); }, QFileInfo(fileName).size());
       FReports = 0;
       FEnded = false;
     }
