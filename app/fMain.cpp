@@ -135,6 +135,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
+  FFreeSpace = std::move(options.freeSpace);
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
@@ -195,7 +196,13 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
 
   // Every report crosses the trace's backend, which writes nothing while the trace is off.
-  FProtocolTrace = std::make_shared<TProtocolTrace>(ApplicationLogOptions().onWriteFailed);
+  FProtocolTrace = std::make_shared<TProtocolTrace>(
+      ApplicationLogOptions().onWriteFailed,
+      [this](const QString& fileName, const QString& why, uint64_t reports) {
+        QMetaObject::invokeMethod(
+            this, [this, fileName, why, reports] { ProtocolTraceStopped(fileName, why, reports); }, Qt::QueuedConnection);
+      },
+      TDiskLimits{}, FFreeSpace);
   // Only our own devices are ever opened; the others are just listed.
   FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(hidBackend), FProtocolTrace),
                                              [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });

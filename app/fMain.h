@@ -39,6 +39,7 @@
 #include "app/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
+#include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
 #include "wheelbase/uPacket.h"
 
@@ -105,6 +106,8 @@ struct TMainFormOptions {
   // The program shows its window first: the hidden tabs, the handlers, the HID layer and the timers
   // are built once the window has painted. Off (tests), the constructor builds all of it.
   bool completeAfterFirstPaint = false;
+  // The free space of the disk a protocol trace or a recording goes to; empty: the disk's own.
+  TFreeSpace freeSpace;
 };
 
 class TMainForm : public QMainWindow {
@@ -230,6 +233,8 @@ class TMainForm : public QMainWindow {
 
   // --- protocol trace ---
   void ProtocolTrace1Click();  // Setup > Protocol trace: on, a new trace file; off, the file ends
+  // The trace's file or disk had no more room: the trace is switched off, and the status says why.
+  void ProtocolTraceStopped(const QString& fileName, const QString& why, uint64_t reports);
   const TProtocolTrace& ProtocolTrace() const { return *FProtocolTrace; }
   // --- profile files and diagnostics ---
   void ExportProfile1Click();    // File > Export profile…
@@ -400,6 +405,7 @@ class TMainForm : public QMainWindow {
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;
   std::shared_ptr<TProtocolTrace> FProtocolTrace;  // shared with the HID backend's connections
+  TFreeSpace FFreeSpace;                           // for the trace and the recordings
   std::unique_ptr<THidController> FHIDCtl;
   std::unique_ptr<TFormSettings> FFormSettings;
   std::unique_ptr<TSystemEventSources> FSystemEvents;

@@ -33,4 +33,13 @@ void TMainForm::ProtocolTrace1Click() {
   }
 }
 
+void TMainForm::ProtocolTraceStopped(const QString& fileName, const QString& why, uint64_t reports) {
+  // Switched off and on again meanwhile: that is another trace, which runs on.
+  if (!FProtocolTrace->IsOn() || FProtocolTrace->FileName() != fileName) return;
+  FProtocolTrace->Stop();
+  ui->ProtocolTrace1->setChecked(false);
+  SetAppStatus(QStringLiteral("Protocol trace stopped: %1; %2 reports in ").arg(why).arg(reports) +
+               QDir::toNativeSeparators(QDir::current().absoluteFilePath(fileName)));
+}
+
 }  // namespace brevak

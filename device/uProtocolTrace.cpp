@@ -2,11 +2,13 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace brevak {
@@ -97,8 +99,58 @@ QString ParseReportLine(const QByteArray& line, TTraceRecord& record) {
 
 }  // namespace
 
-TProtocolTrace::TProtocolTrace(TThreadFileLogOptions::TWriteFailedEvent onWriteFailed)
-    : FOnWriteFailed(std::move(onWriteFailed)) {}
+// Used on the logger's worker only. Report lines go to the file while its disk has room; when it
+// has none, the trace ends there with a remark that says why, and its later lines are passed over.
+// The free space is looked up on this thread, a few times a second at most.
+class TProtocolTrace::TWriter {
+ public:
+  TWriter(TStoppedEvent onStopped, TDiskLimits limits, TFreeSpace freeSpace)
+      : FOnStopped(std::move(onStopped)),
+        FLimits(limits),
+        FFreeSpace(freeSpace ? std::move(freeSpace) : TFreeSpace(FreeSpaceAt)) {}
+
+  void Write(const QString& fileName, const QString& text) {
+    if (fileName != FFileName || text.startsWith(TitleStart)) {
+      FFileName = fileName;
+      FRoom.emplace(FLimits, [freeSpace = FFreeSpace, fileName] { return freeSpace(fileName); }, QFileInfo(fileName).size());
+      FReports = 0;
+      FEnded = false;
+    }
+    if (FEnded) return;
+    const int64_t bytes = text.size() + 2;  // Latin-1 and CR LF
+    const bool report = !text.startsWith(u'#');
+    if (report) {
+      const QString why = FRoom->DiskLow() ? FRoom->DiskLowText()
+                          : bytes > FRoom->FileRoom() ? FRoom->FileFullText()
+                                                      : QString();
+      if (!why.isEmpty()) {
+        FEnded = true;
+        if (FOnStopped) FOnStopped(fileName, why, FReports);
+        FFiles.Write(fileName, QStringLiteral("# stopped: %1 reports; ").arg(FReports) + why);
+        return;
+      }
+    }
+    FFiles.Write(fileName, text);
+    FRoom->Wrote(bytes);
+    if (report) ++FReports;
+  }
+
+ private:
+  const TStoppedEvent FOnStopped;
+  const TDiskLimits FLimits;
+  const TFreeSpace FFreeSpace;
+  TLogFiles FFiles;
+  QString FFileName;  // the trace being written
+  std::optional<TDiskRoom> FRoom;
+  uint64_t FReports = 0;
+  bool FEnded = false;  // for want of room
+};
+
+TProtocolTrace::TProtocolTrace(TThreadFileLogOptions::TWriteFailedEvent onWriteFailed, TStoppedEvent onStopped,
+                               TDiskLimits limits, TFreeSpace freeSpace)
+    : FOnWriteFailed(std::move(onWriteFailed)),
+      FLimits(limits),
+      FWriter(std::make_unique<TWriter>(std::move(onStopped), limits, std::move(freeSpace))) {}
 
 TProtocolTrace::~TProtocolTrace() { Stop(); }
 
@@ -110,6 +162,7 @@ void TProtocolTrace::Start(const QString& fileName, const QString& program) {
     options.maxQueuedBytes = MaxQueuedTraceBytes;
     options.droppedNotePrefix = QStringLiteral("# ");
     options.onWriteFailed = FOnWriteFailed;
+    options.writeLine = [writer = FWriter.get()](const QString& name, const QString& text) { writer->Write(name, text); };
     FLog = std::make_unique<TThreadFileLog>(std::move(options));
   }
   std::lock_guard lock(FLock);
@@ -123,7 +176,9 @@ void TProtocolTrace::Start(const QString& fileName, const QString& program) {
         QStringLiteral("# lines: <microseconds> <in|out|out-failed> <vendor:product> <interface> "
                        "<report bytes, report id first>"),
         QStringLiteral("# reports are left out only if the disk falls %1 MB behind; a line \"# n report lines "
-                       "dropped\" says where and how many").arg(MaxQueuedTraceBytes >> 20)})
+                       "dropped\" says where and how many").arg(MaxQueuedTraceBytes >> 20),
+        QStringLiteral("# the trace stops before the file passes %1 or once its disk has less than %2 free; its last line says so")
+            .arg(SizeText(FLimits.maxFileBytes), SizeText(FLimits.minFreeBytes))})
     FLog->Log(FFileName, line);
   FOn = true;
 }

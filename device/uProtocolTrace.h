@@ -8,9 +8,13 @@
 //   # started: 2026-12-13T06:30:00.123Z; times are microseconds on a steady clock since then
 //   # lines: <microseconds> <in|out|out-failed> <vendor:product> <interface> <report bytes, report id first>
 //   # reports are left out only if the disk falls 256 MB behind; a line "# n report lines dropped" says where and how many
+//   # the trace stops before the file passes 2 GB or once its disk has less than 500 MB free; its last line says so
 //   927005 out 6699:6000 0 14 09 0b 00 01 e1 01 00 00 00 ...
 //   927210 in 6699:6000 0 41 01 e1 60 79 fe ff a0 86 01 ...
 //   # stopped: 2 reports
+//
+// A trace stopped for want of room ends "# stopped: 2 reports; the file reached 2 GB" (or "; the
+// disk has less than 500 MB free") after its last complete line.
 //
 // Vendor and product are 4 hexadecimal digits, bytes 2 lower-case hexadecimal digits each,
 // fields one blank apart. "out-failed" is a report the device did not take. Lines that start
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "log/uDiskRoom.h"
 #include "log/uThreadFileLog.h"
 
 namespace brevak {
@@ -59,9 +65,15 @@ inline constexpr int ProtocolTraceFormat = 1;
 // Writes the trace. Start, Stop and IsOn on one thread (the main thread); Record on any.
 class TProtocolTrace {
  public:
+  // Called on the logger's worker when a trace has ended for want of room: `why` says so ("the
+  // file reached 2 GB"), `reports` counts the report lines its file holds. The trace writes no
+  // more lines; Stop it.
+  using TStoppedEvent = std::function<void(const QString& fileName, const QString& why, uint64_t reports)>;
+
   // `onWriteFailed` is called on the logger's worker when the file can't be written, and once
-  // more with an empty error when it can again.
-  explicit TProtocolTrace(TThreadFileLogOptions::TWriteFailedEvent onWriteFailed = {});
+  // more with an empty error when it can again. `freeSpace` empty looks up the trace's disk.
+  explicit TProtocolTrace(TThreadFileLogOptions::TWriteFailedEvent onWriteFailed = {}, TStoppedEvent onStopped = {},
+                          TDiskLimits limits = {}, TFreeSpace freeSpace = {});
   ~TProtocolTrace();  // writes every line still queued
   TProtocolTrace(const TProtocolTrace&) = delete;
   TProtocolTrace& operator=(const TProtocolTrace&) = delete;
@@ -79,7 +91,11 @@ class TProtocolTrace {
   void Record(const TTraceDevice& device, TTraceDirection direction, std::span<const uint8_t> report);
 
  private:
+  class TWriter;
+
   const TThreadFileLogOptions::TWriteFailedEvent FOnWriteFailed;
+  const TDiskLimits FLimits;
+  const std::unique_ptr<TWriter> FWriter;  // the logger's worker writes through it
   std::atomic<bool> FOn = false;  // read without the lock first: Record costs nothing while off
   std::mutex FLock;               // one line at a time, so time stamps only grow down the file
   QString FFileName;

@@ -88,7 +88,8 @@ void LoadInBackground(const QString& path, std::function<void(std::shared_ptr<TT
 
 }  // namespace
 
-TTelemetryWindow::TTelemetryWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+TTelemetryWindow::TTelemetryWindow(QWidget* parent, TFreeSpace freeSpace)
+    : QWidget(parent, Qt::Window), FFreeSpace(std::move(freeSpace)) {
   setObjectName(QStringLiteral("TelemetryWindow"));
   setWindowTitle(QStringLiteral("Live telemetry"));
   FClock.start();
@@ -313,7 +314,7 @@ void TTelemetryWindow::StartRecording(const QString& path) {
       if (window) window->RecordingEnded(id, error);
     }, Qt::QueuedConnection);
   };
-  FRecorders.emplace(id, std::make_unique<TTelemetryRecorder>(TTelemetryRecorder::LocalFile(path.toStdString()), ended));
+  FRecorders.emplace(id, std::make_unique<TTelemetryRecorder>(TTelemetryRecorder::LocalFile(path.toStdString(), FFreeSpace), ended));
   FRecording = id;
   FRecordingStartUs = NowUs();
   FRecordingPath = path;
@@ -367,6 +368,11 @@ void TTelemetryWindow::RecordingLoaded(const QString& path, std::shared_ptr<TTel
     emit errorOccurred(text);
   }
   if (csv->reports.empty()) return;
+  if (csv->droppedReports > 0)
+    emit errorOccurred(QStringLiteral("\"%1\": %2 reports are missing where the disk fell behind while it was recorded; "
+                                      "the replay passes over the gaps.")
+                           .arg(name)
+                           .arg(csv->droppedReports));
   FReplay = std::make_unique<TTelemetryReplay>(std::move(csv->reports));
   FReplayName = name;
   FData.Clear();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "log/uDiskRoom.h"
 #include "telemetry/uTelemetryData.h"
 #include "telemetry/uTelemetryReport.h"
 
@@ -38,7 +39,8 @@ enum class TReplaySpeed { Normal, Double, Fastest };
 class TTelemetryWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit TTelemetryWindow(QWidget* parent = nullptr);
+  // `freeSpace`: of the disk a recording goes to; empty: the disk's own figure.
+  explicit TTelemetryWindow(QWidget* parent = nullptr, TFreeSpace freeSpace = {});
   ~TTelemetryWindow() override;
 
   // --- from the main window ---
@@ -108,6 +110,7 @@ class TTelemetryWindow : public QWidget {
   bool FPaused = false;
   int64_t FRightUs = 0;  // the time at the plots' right edge
 
+  const TFreeSpace FFreeSpace;
   std::map<int, std::unique_ptr<TTelemetryRecorder>> FRecorders;  // the one running and the ones finishing
   int FRecording = 0;  // the running one's id; 0: none
   int FLastRecordingId = 0;

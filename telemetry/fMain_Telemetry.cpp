@@ -15,7 +15,7 @@ namespace brevak {
 
 void TMainForm::LiveTelemetry1Click() {
   if (!FTelemetry) {
-    FTelemetry = new TTelemetryWindow(this);
+    FTelemetry = new TTelemetryWindow(this, FFreeSpace);
     // Closing the main window ends the program even while this one shows.
     FTelemetry->setAttribute(Qt::WA_QuitOnClose, false);
     FTelemetry->SetSteeringRange(uiBase->sMaxAngle->value());

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "wheelbase/uWheelBase.h"
@@ -109,6 +110,25 @@ std::vector<std::string_view> SplitColumns(std::string_view line) {
   }
 }
 
+constexpr std::string_view GapKindEnd = " reports dropped";
+
+// The count of a gap row; none when the line is no gap row.
+std::optional<uint64_t> GapCount(std::string_view line) {
+  // Most rows are reports: their kind column tells them apart before the row is split.
+  const size_t kindStart = line.find(',');
+  if (kindStart == std::string_view::npos || !line.substr(0, line.find(',', kindStart + 1)).ends_with(GapKindEnd))
+    return std::nullopt;
+  const std::vector<std::string_view> columns = SplitColumns(line);
+  int64_t time = 0;
+  int64_t count = 0;
+  if (columns.size() != Layout().columns || !ParseNumber(columns[0], time) || !columns[1].ends_with(GapKindEnd) ||
+      !ParseNumber(columns[1].substr(0, columns[1].size() - GapKindEnd.size()), count) || count < 0)
+    return std::nullopt;
+  for (size_t c = 2; c < columns.size(); ++c)
+    if (!columns[c].empty()) return std::nullopt;
+  return uint64_t(count);
+}
+
 // One row's report; the reason it can't be read otherwise.
 std::string ParseRow(std::string_view line, int64_t previousTime, TTelemetryReport& report) {
   const TLayout& layout = Layout();
@@ -168,6 +188,15 @@ void AppendTelemetryCsvRow(std::string& out, const TTelemetryReport& report) {
   out += "\r\n";
 }
 
+void AppendTelemetryCsvGapRow(std::string& out, int64_t timeUs, uint64_t count) {
+  AppendNumber(out, timeUs);
+  out += ',';
+  AppendNumber(out, count);
+  out.append(GapKindEnd);
+  out.append(Layout().columns - 2, ',');
+  out += "\r\n";
+}
+
 TTelemetryCsv ParseTelemetryCsv(std::string_view text) {
   TTelemetryCsv csv;
   auto fail = [&](size_t lineNumber, const std::string& why) {
@@ -196,6 +225,10 @@ TTelemetryCsv ParseTelemetryCsv(std::string_view text) {
     if (!complete) {
       fail(lineNumber, "cut short (the recording ends in the middle of this row)");
       break;
+    }
+    if (const std::optional<uint64_t> dropped = GapCount(line)) {
+      csv.droppedReports += *dropped;
+      continue;
     }
     TTelemetryReport report;
     if (const std::string error = ParseRow(line, previousTime, report); !error.empty()) {

@@ -5,6 +5,8 @@
 // in microseconds since the recording started, its kind, and its own fields; the other kinds'
 // columns stay empty. Rows end with CR LF. Numbers are written so that they read back exactly
 // (floats in their shortest exact form; "nan", "inf", "-inf" for what the wheel base sent as such).
+// Where reports were left out because the disk fell behind, a row says so in the kind column
+// ("57 reports dropped"), timed at the first report left out, every other column empty.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +23,12 @@ const std::string& TelemetryCsvHeader();
 // Appends the report's row, CR LF included.
 void AppendTelemetryCsvRow(std::string& out, const TTelemetryReport& report);
 
+// Appends the row that marks `count` reports left out from `timeUs` on, CR LF included.
+void AppendTelemetryCsvGapRow(std::string& out, int64_t timeUs, uint64_t count);
+
 struct TTelemetryCsv {
   std::vector<TTelemetryReport> reports;  // every row that could be read, in file order
+  uint64_t droppedReports = 0;            // left out while recording, as its gap rows say
   // "line 7: ..." for the first lines that could not be read (at most MaxErrors of them).
   std::vector<std::string> errors;
   size_t badLines = 0;  // all of them

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -97,6 +99,70 @@ TEST(ProtocolTraceTest, AFileThatCannotBeWrittenIsTold) {
   }
   EXPECT_TRUE(error.contains(path)) << error.toStdString();
 }
+
+struct TTraceRoomCase {
+  const char* name;
+  int64_t freeSpace;
+  int64_t maxFileBytes;
+  QString why;
+};
+
+class TraceRoomTest : public ::testing::TestWithParam<TTraceRoomCase> {};
+
+// A trace nobody switches off ends before it fills the disk: every complete line stays, a last
+// remark says why, its owner is told once, and the free space is looked up on the writer's thread,
+// never on the thread that records.
+TEST_P(TraceRoomTest, EndsWithARemarkAndKeepsEveryLineBefore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trace.txt");
+  std::mutex lock;
+  std::vector<std::tuple<QString, QString, uint64_t>> stopped;
+  std::set<std::thread::id> askedOn;
+  {
+    TProtocolTrace trace(
+        {},
+        [&](const QString& fileName, const QString& why, uint64_t reports) {
+          std::lock_guard hold(lock);
+          stopped.emplace_back(fileName, why, reports);
+        },
+        TDiskLimits{GetParam().maxFileBytes, int64_t(500) << 20},
+        [&](const QString& fileName) {
+          std::lock_guard hold(lock);
+          EXPECT_EQ(fileName, path);
+          askedOn.insert(std::this_thread::get_id());
+          return GetParam().freeSpace;
+        });
+    trace.Start(path, "test");
+    for (int i = 0; i < 100; ++i) trace.Record(WheelCommand, TTraceDirection::In, TBytes(64, uint8_t(i)));
+    trace.Stop();
+  }
+  ASSERT_EQ(stopped.size(), 1u);
+  const auto& [fileName, why, reports] = stopped.front();
+  EXPECT_EQ(fileName, path);
+  EXPECT_EQ(why, GetParam().why);
+  EXPECT_FALSE(askedOn.contains(std::this_thread::get_id()));
+
+  const QByteArray text = ContentOf(path);
+  EXPECT_TRUE(text.startsWith("# Brevak Configuration protocol trace, format 1\r\n"));
+  const QByteArray last = "# stopped: " + QByteArray::number(qulonglong(reports)) + " reports; " + why.toLatin1() + "\r\n";
+  EXPECT_TRUE(text.endsWith(last)) << text.right(200).toStdString();
+  EXPECT_EQ(text.count("# stopped: "), 1);
+  const TTraceContent read = ParseProtocolTrace(text);
+  EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+  EXPECT_EQ(read.records.size(), reports);
+  for (size_t i = 0; i < read.records.size(); ++i) EXPECT_EQ(read.records[i].bytes, TBytes(64, uint8_t(i)));
+  if (GetParam().freeSpace >= (int64_t(500) << 20)) {
+    EXPECT_GT(reports, 0u);
+    EXPECT_LE(text.size() - last.size(), GetParam().maxFileBytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TraceRoomTest,
+    ::testing::Values(
+        TTraceRoomCase{"DiskNearlyFull", (int64_t(500) << 20) - 1, int64_t(2) << 30, "the disk has less than 500 MB free"},
+        TTraceRoomCase{"FileAtItsSizeLimit", int64_t(1) << 40, 6000, "the file reached 6000 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The emulated wheel base behind the tracing backend: what was written, what the device did not
 // take, and what was read, each with the interface it crossed.

@@ -158,6 +158,7 @@ const TDamage Damages[] = {
     {"integer_out_of_range", "5,pwm" + std::string(6 + 9, ',') + ",1,70000,0" + std::string(4 + 10 + 12, ','),
      "pwm.freq \"70000\" is not a number"},
     {"unknown_kind", "5,shifter" + std::string(44, ','), "unknown kind \"shifter\""},
+    {"gap_row_without_a_count", "5,some reports dropped" + std::string(44, ','), "unknown kind \"some reports dropped\""},
     {"too_few_columns", "5,encoder,1,2", "4 columns instead of 46"},
     {"time_not_a_number", EncoderRow("soon", "1"), "time \"soon\" is not a number of microseconds"},
     {"negative_time", EncoderRow("-5", "1"), "time \"-5\" is not a number of microseconds"},
@@ -165,6 +166,24 @@ const TDamage Damages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecordingTest, ::testing::ValuesIn(Damages),
                          [](const auto& info) { return info.param.name; });
+
+// Where the disk fell behind, a row says in its kind column how many reports are missing: a
+// spreadsheet shows it like any other row, and reading counts the reports instead of naming an error.
+TEST(TelemetryCsv, GapRowsAreCountedNotErrors) {
+  const std::vector<TTelemetryReport> reports = OneOfEachKind();
+  std::string gap;
+  AppendTelemetryCsvGapRow(gap, 5, 57);
+  EXPECT_EQ(gap, "5,57 reports dropped" + std::string(44, ',') + "\r\n");
+  std::string text = TelemetryCsvHeader();
+  AppendTelemetryCsvRow(text, reports[0]);
+  text += gap;
+  AppendTelemetryCsvRow(text, reports[1]);
+  AppendTelemetryCsvGapRow(text, 10, 3);
+  const TTelemetryCsv csv = ParseTelemetryCsv(text);
+  EXPECT_TRUE(csv.errors.empty()) << (csv.errors.empty() ? "" : csv.errors.front());
+  EXPECT_EQ(csv.reports, (std::vector<TTelemetryReport>{reports[0], reports[1]}));
+  EXPECT_EQ(csv.droppedReports, 60u);
+}
 
 TEST(TelemetryCsv, TimeGoingBackIsNamed) {
   std::string text = TelemetryCsvHeader();

@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLocale>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <set>
@@ -159,6 +161,12 @@ class TelemetryTest : public QObject {
         << 3 << qint64(0);
     const QString notOne =
         "\"bad.csv\": line 1: not a telemetry recording (the first line is not its header row). Nothing could be replayed.";
+    std::string gap;
+    AppendTelemetryCsvGapRow(gap, 3000, 57);
+    QTest::newRow("a gap the disk left")
+        << header + good + QByteArray::fromStdString(gap) + JoystickRow(6000)
+        << "\"bad.csv\": 57 reports are missing where the disk fell behind while it was recorded; the replay passes over the gaps."
+        << 4 << qint64(0);
     QTest::newRow("not a recording") << QByteArray("Name,Score\r\nAda,12\r\n") << notOne << 0 << qint64(0);
     // Picked by mistake: refused on its first line, never read whole into memory.
     QTest::newRow("64 GB of something else") << QByteArray("PK\x03\x04") << notOne << 0 << (qint64(64) << 30);
@@ -186,7 +194,9 @@ class TelemetryTest : public QObject {
 
   void fullDiskStopsTheRecordingNotTheProgram() {
     if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
-    TWindowFixture f;
+    TWindowFixture::TOptions options;
+    options.freeSpace = [](const QString&) { return int64_t(-1); };  // a device's: unknown
+    TWindowFixture f(options);
     QVERIFY(f.SettleFirstConnection());
     TTelemetryWindow* window = Open(f);
     QSignalSpy ended(window, &TTelemetryWindow::recordingEnded);
@@ -201,6 +211,28 @@ class TelemetryTest : public QObject {
     QVERIFY(!window->Data().Series(TChannel::Steering).Samples().empty());
     Record(f, window, f.FilePath(QStringLiteral("run.csv")), 200);
     QVERIFY(!ParseTelemetryCsv(f.ReadFile(QStringLiteral("run.csv")).toStdString()).reports.empty());
+  }
+
+  // A recording forgotten on a disk that fills up ends by itself, and the Record button says so.
+  void aNearlyFullDiskStopsTheRecording() {
+    TWindowFixture::TOptions options;
+    options.freeSpace = [](const QString&) { return int64_t(100) << 20; };
+    TWindowFixture f(options);
+    QVERIFY(f.SettleFirstConnection());
+    TTelemetryWindow* window = Open(f);
+    auto* record = window->findChild<QPushButton*>(QStringLiteral("btnRecord"));
+    QSignalSpy ended(window, &TTelemetryWindow::recordingEnded);
+    window->StartRecording(f.FilePath(QStringLiteral("run.csv")));
+    QCOMPARE(record->text(), QStringLiteral("Stop"));
+    f.wheel->StartStreaming(1000);
+    QVERIFY(ended.wait(5000));
+    f.wheel->StopStreaming();
+    QVERIFY(!window->Recording());
+    QCOMPARE(record->text(), QStringLiteral("Record…"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblRecording"))->text(), QStringLiteral("Recording stopped"));
+    QCOMPARE(MessageTexts(f), QStringLiteral("The recording stopped: the disk has less than 500 MB free. The file keeps every "
+                                             "row written before."));
+    QCOMPARE(f.ReadFile(QStringLiteral("run.csv")).toStdString(), TelemetryCsvHeader());
   }
 
   void plotsAreSavedAsAPicture() {

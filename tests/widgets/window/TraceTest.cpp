@@ -102,6 +102,26 @@ class TraceTest : public QObject {
     QCOMPARE(DebugLabels(g), labels);
   }
 
+  // A trace forgotten on a disk that fills up switches itself off and says why.
+  void aNearlyFullDiskSwitchesTheTraceOff() {
+    TWindowFixture::TOptions options = TWindowFixture::Devices(true, false);
+    options.freeSpace = [](const QString&) { return int64_t(100) << 20; };
+    TWindowFixture f(options);
+    QVERIFY(f.SettleFirstConnection());
+    auto* traceSwitch = f.Control<QAction>("ProtocolTrace1");
+    traceSwitch->trigger();
+    QVERIFY(traceSwitch->isChecked());
+    const QString name = f.form->ProtocolTrace().FileName();
+    f.form->RequestFirmware();  // a report to trace
+    QVERIFY(f.WaitFor([&] { return !traceSwitch->isChecked(); }));
+    QVERIFY(!f.form->ProtocolTrace().IsOn());
+    const QString said = QStringLiteral("Protocol trace stopped: the disk has less than 500 MB free; 0 reports in ") +
+                         Native(QDir::current().absoluteFilePath(name));
+    QVERIFY2(f.Logged(said), qPrintable(f.LogMessages().join(u'\n')));
+    f.form.reset();
+    QVERIFY(f.ReadFile(name).endsWith("# stopped: 0 reports; the disk has less than 500 MB free\r\n"));
+  }
+
   void eachSwitchOnStartsANewFile() {
     TWindowFixture f(TWindowFixture::NoDevices());
     auto* traceSwitch = f.Control<QAction>("ProtocolTrace1");

@@ -107,6 +107,7 @@ class TWindowFixture {
     bool themePictures = true;  // the "themes" folder in the working folder, as the program finds it
     // Started as the program starts it: shown at once, the rest built after the first paint.
     bool completeAfterFirstPaint = false;
+    TFreeSpace freeSpace;  // of the disk a trace or a recording goes to; empty: the real disk's
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -151,6 +152,7 @@ class TWindowFixture {
     formOptions.hidBackend = std::move(backend);
     formOptions.settingsPath = SettingsPath();
     formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
+    formOptions.freeSpace = options.freeSpace;
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
       debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;
