@@ -35,8 +35,8 @@ struct TTelemetryCsv {
   static constexpr int64_t MaxTimeUs = int64_t(7) * 24 * 60 * 60 * 1'000'000;
   // The longest row a recording holds is a few hundred bytes.
   static constexpr size_t MaxLineBytes = 16 * 1024;
-  // The largest recording replayed, about half an hour of a wheel base streaming at its fastest:
-  // its reports take at most as much memory again.
+  // The largest recording replayed, about an hour at 1000 reports a second (a row is 50 to 100
+  // bytes): memory for its reports (64 bytes each) stays within a few hundred MB.
   static constexpr int64_t MaxFileBytes = int64_t(256) << 20;
 };
 
