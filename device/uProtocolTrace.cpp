@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "log/uLineReader.h"
+
 namespace brevak {
 
 namespace {
@@ -71,8 +73,8 @@ bool ParseNumber(QByteArrayView text, T& value, int base = 10) {
 bool ParseHexByte(QByteArrayView text, uint8_t& value) { return text.size() == 2 && ParseNumber(text, value, 16); }
 
 // One report line into `record`; an empty result, or what is wrong with it.
-QString ParseReportLine(const QByteArray& line, TTraceRecord& record) {
-  const QList<QByteArray> fields = line.split(' ');
+QString ParseReportLine(QByteArrayView line, TTraceRecord& record) {
+  const QList<QByteArray> fields = line.toByteArray().split(' ');
   if (fields.size() < 5) return QStringLiteral("a report line needs time, direction, device, interface and bytes");
   if (!ParseNumber(fields[0], record.timeUs) || record.timeUs < 0) return QStringLiteral("time is not a number of microseconds");
   bool known = false;
@@ -200,35 +202,153 @@ void TProtocolTrace::Record(const TTraceDevice& device, TTraceDirection directio
   ++FCount;
 }
 
-TTraceContent ParseProtocolTrace(const QByteArray& text) {
-  TTraceContent content;
-  QList<QByteArray> lines = text.split('\n');
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // after the last line break
-  const QString title = lines.isEmpty() ? QString() : QString::fromLatin1(lines.front()).trimmed();
+namespace {
+
+// Reads a trace a line at a time. The first line says whether the file is a trace at all, before
+// anything else is read. A trace started again in the same file follows the one before it: its
+// title starts its times again from 0, so they count on from the last report above it.
+class TTraceParser {
+ public:
+  // False once the rest of the file is of no use.
+  bool Line(QByteArrayView line);
+  // A line longer than MaxTraceLineBytes, left unread; false as Line.
+  bool LongLine();
+  TTraceContent Finish();
+
+ private:
+  void Fail(const QString& why);
+  // The format a title line names; nothing when the line is no title.
+  static std::optional<int> TitleFormat(QByteArrayView line);
+  static QString NewerFormat(int format);
+  static QString NotATrace();
+
+  TTraceContent FContent;
+  qsizetype FLineNumber = 0;
+  qsizetype FBadLines = 0;
+  int64_t FSectionStart = 0;  // the time the current trace in the file starts at
+  int64_t FPreviousUs = 0;    // the line above's time, as written
+};
+
+std::optional<int> TTraceParser::TitleFormat(QByteArrayView line) {
   static const QRegularExpression titlePattern(QRegularExpression::escape(TitleStart) + QStringLiteral(R"((\d{1,9})$)"));
-  const QRegularExpressionMatch match = titlePattern.match(title);
-  if (!match.hasMatch()) {
-    content.errors << QStringLiteral("Not a protocol trace: the first line is not \"%1<number>\"").arg(TitleStart);
-    return content;
+  const QRegularExpressionMatch match = titlePattern.match(QString::fromLatin1(line).trimmed());
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toInt();
+}
+
+QString TTraceParser::NewerFormat(int format) {
+  return QStringLiteral("The trace is in format %1, written by a newer program; this one reads format %2")
+      .arg(format)
+      .arg(ProtocolTraceFormat);
+}
+
+QString TTraceParser::NotATrace() {
+  return QStringLiteral("Not a protocol trace: the first line is not \"%1<number>\"").arg(TitleStart);
+}
+
+void TTraceParser::Fail(const QString& why) {
+  if (++FBadLines <= MaxTraceErrors) FContent.errors << QStringLiteral("line %1: ").arg(FLineNumber) + why;
+}
+
+bool TTraceParser::Line(QByteArrayView line) {
+  ++FLineNumber;
+  const std::optional<int> format = line.startsWith('#') || FLineNumber == 1 ? TitleFormat(line) : std::nullopt;
+  if (FLineNumber == 1 && !format) {
+    FContent.errors << NotATrace();
+    return false;
   }
-  if (const int format = match.captured(1).toInt(); format > ProtocolTraceFormat) {
-    content.errors << QStringLiteral("The trace is in format %1, written by a newer program; this one reads format %2")
-                          .arg(format)
-                          .arg(ProtocolTraceFormat);
-    return content;
+  if (format && *format > ProtocolTraceFormat) {
+    if (FLineNumber == 1)
+      FContent.errors << NewerFormat(*format);
+    else
+      Fail(NewerFormat(*format));
+    return false;
   }
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    QByteArray line = lines[i];
+  if (format) {
+    // A trace started again in the same file: its times follow the last report above.
+    FSectionStart = FContent.records.empty() ? 0 : FContent.records.back().timeUs;
+    FPreviousUs = 0;
+    return true;
+  }
+  if (line.isEmpty() || line.startsWith('#')) return true;
+  TTraceRecord record;
+  QString error = ParseReportLine(line, record);
+  if (error.isEmpty() && record.timeUs < FPreviousUs)
+    error = QStringLiteral("time %1 is before the line above (%2)").arg(record.timeUs).arg(FPreviousUs);
+  if (error.isEmpty() && record.timeUs > MaxTraceTimeUs - FSectionStart)
+    error = QStringLiteral("time %1 is beyond the %2 microseconds (a week) a trace can last")
+                .arg(record.timeUs)
+                .arg(MaxTraceTimeUs - FSectionStart);
+  if (!error.isEmpty()) {
+    Fail(error);
+    return true;
+  }
+  FPreviousUs = record.timeUs;
+  record.timeUs += FSectionStart;
+  FContent.records.push_back(std::move(record));
+  return true;
+}
+
+bool TTraceParser::LongLine() {
+  ++FLineNumber;
+  if (FLineNumber == 1) {
+    FContent.errors << NotATrace();
+    return false;
+  }
+  Fail(QStringLiteral("longer than the %1 bytes a report line can be").arg(MaxTraceLineBytes));
+  return true;
+}
+
+TTraceContent TTraceParser::Finish() {
+  if (FLineNumber == 0) Line({});
+  if (FBadLines > MaxTraceErrors)
+    FContent.errors << QStringLiteral("%1 more lines could not be read").arg(FBadLines - MaxTraceErrors);
+  return std::move(FContent);
+}
+
+}  // namespace
+
+TTraceContent ParseProtocolTrace(const QByteArray& text) {
+  TTraceParser parser;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = text.indexOf('\n', start);
+    if (end < 0) end = text.size();
+    QByteArrayView line(text.constData() + start, end - start);
+    start = end + 1;
     if (line.endsWith('\r')) line.chop(1);
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    TTraceRecord record;
-    if (const QString error = ParseReportLine(line, record); !error.isEmpty()) {
-      content.errors << QStringLiteral("line %1: ").arg(i + 1) + error;
-      continue;
-    }
-    content.records.push_back(std::move(record));
+    if (!parser.Line(line)) break;
   }
-  return content;
+  return parser.Finish();
+}
+
+TTraceContent ReadProtocolTrace(QIODevice& device, const QString& name) {
+  const auto failed = [](const QString& why) {
+    TTraceContent content;
+    content.errors << why;
+    return content;
+  };
+  TLineReader lines(device, MaxTraceLineBytes, MaxTraceBytes);
+  TTraceParser parser;
+  for (;;) {
+    const TLineReader::TLine line = lines.Next();
+    switch (line.kind) {
+      case TLineReader::TKind::Line:
+        if (!parser.Line(line.text)) return parser.Finish();
+        continue;
+      case TLineReader::TKind::TooLong:
+        if (!parser.LongLine()) return parser.Finish();
+        continue;
+      case TLineReader::TKind::End:
+        return parser.Finish();
+      case TLineReader::TKind::TooLarge:
+        return failed(QStringLiteral("\"%1\" is too large to replay: a trace can be at most %2 MB")
+                          .arg(name)
+                          .arg(MaxTraceBytes >> 20));
+      case TLineReader::TKind::Failed:
+        return failed(QStringLiteral("Cannot read \"%1\": %2").arg(name, device.errorString()));
+    }
+  }
 }
 
 TTraceContent ReadProtocolTrace(const QString& fileName) {
@@ -238,7 +358,7 @@ TTraceContent ReadProtocolTrace(const QString& fileName) {
     content.errors << QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
     return content;
   }
-  return ParseProtocolTrace(file.readAll());
+  return ReadProtocolTrace(file, fileName);
 }
 
 }  // namespace brevak

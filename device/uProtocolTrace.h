@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -112,7 +113,23 @@ struct TTraceContent {
   QStringList errors;
 };
 
+// A report line's time is at most a week after its trace started: a time beyond it is no time the
+// program wrote, and a replay's clock is sized for it.
+inline constexpr int64_t MaxTraceTimeUs = int64_t(7) * 24 * 60 * 60 * 1'000'000;
+// A report line is at most a few hundred bytes; beyond this it is no report line.
+inline constexpr qint64 MaxTraceLineBytes = 64 * 1024;
+// The largest trace read back: its records take about as much memory again.
+inline constexpr qint64 MaxTraceBytes = qint64(256) << 20;
+// The bad lines named one by one; the rest are counted in one last message.
+inline constexpr qsizetype MaxTraceErrors = 20;
+
+// Reads a trace. A report line whose time is before the line above, or beyond MaxTraceTimeUs, is
+// left out and named like any line that can't be read.
 TTraceContent ParseProtocolTrace(const QByteArray& text);
+// Reads a trace file a line at a time after its first line showed it is one, never holding more
+// than a line of the file; a file larger than MaxTraceBytes gives only that error. Blocks on the
+// disk. `name` names the device's file in messages.
+TTraceContent ReadProtocolTrace(QIODevice& device, const QString& name);
 TTraceContent ReadProtocolTrace(const QString& fileName);
 
 }  // namespace brevak

@@ -1,6 +1,6 @@
 // A profile file, whatever it holds: read against a layout with a field of every kind, it is
 // refused or gives values each within its field's domain, which written out and read again come
-// back the same.
+// back the same; its messages quote no more than a few dozen characters of it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +49,9 @@ bool WithinDomain(const TFieldDomain& domain, double value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
   const TProfileReading reading = ReadProfile(text, Layout(), {});
+  // What the file says is quoted a few dozen characters long, however long it is.
+  for (const QString& error : reading.errors) Require(error.size() <= 300);
+  for (const QString& name : reading.unknownFields) Require(name.size() <= 100);
   if (!reading.Accepted()) {
     Require(reading.values.empty());
     return 0;

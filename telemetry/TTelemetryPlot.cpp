@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,11 @@ double NiceStep(double span, int parts) {
   return 10 * power;
 }
 
+// The number of value steps from the range's low to its high end (each end has a line).
+int ValueLines(double low, double high, double step) {
+  return int(std::clamp(std::round((high - low) / step), 0.0, 64.0));
+}
+
 // `share` of `over` on `under`, as an opaque colour.
 QColor Mix(const QColor& under, const QColor& over, double share) {
   auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
@@ -37,6 +43,16 @@ QString Number(double value, double step) {
   return QString::number(std::abs(value) < step / 2 ? 0.0 : value, 'f', decimals);
 }
 }  // namespace
+
+TTimeTicks TimeTicks(int64_t fromUs, int64_t toUs) {
+  const uint64_t span = uint64_t(toUs) - uint64_t(fromUs);  // exact even from far below zero to far above
+  int64_t tick = span > 30'000'000 ? 10'000'000 : span > 12'000'000 ? 5'000'000 : 1'000'000;
+  // A span far beyond the plots' minute still gets a dozen lines or so.
+  while (span / uint64_t(tick) > 12 && tick <= std::numeric_limits<int64_t>::max() / 10) tick *= 10;
+  const int64_t first = fromUs / tick + (fromUs % tick > 0 ? 1 : 0);  // rounded up
+  const int64_t last = toUs / tick - (toUs % tick < 0 ? 1 : 0);       // rounded down
+  return {tick, first, last};
+}
 
 TTelemetryPlot::TTelemetryPlot(const TTelemetryData& data, QString title, std::vector<TTrace> traces, QWidget* parent)
     : QWidget(parent), FData(data), FTitle(std::move(title)), FTraces(std::move(traces)), FColumns(FTraces.size()) {
@@ -126,10 +142,11 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
 
   // Grid: a line per value step, a line a second (or every few seconds) across.
   const int64_t span = FToUs - FFromUs;
-  const int64_t tick = span > 30'000'000 ? 10'000'000 : span > 12'000'000 ? 5'000'000 : 1'000'000;
+  const TTimeTicks ticks = TimeTicks(FFromUs, FToUs);
   auto columnOf = [&](int64_t t) { return int((t - FFromUs) * area.width() / span); };
-  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) canvas.Row(canvas.Y(v), grid);
-  for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick) canvas.Column(columnOf(t), 0, area.height() - 1, grid);
+  const int valueLines = ValueLines(range.low, range.high, range.step);
+  for (int i = 0; i <= valueLines; ++i) canvas.Row(canvas.Y(range.low + i * range.step), grid);
+  for (int64_t i = ticks.first; i <= ticks.last; ++i) canvas.Column(columnOf(i * ticks.tick), 0, area.height() - 1, grid);
   if (FLimit) {
     canvas.Row(canvas.Y(*FLimit), qRgb(220, 60, 60), 4);
     canvas.Row(canvas.Y(-*FLimit), qRgb(220, 60, 60), 4);
@@ -145,15 +162,16 @@ void TTelemetryPlot::Paint(QPainter& painter, const QRect& rect) {
   painter.drawImage(area.topLeft(), FCanvas);
 
   painter.setPen(colours.text().color());
-  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
+  for (int i = 0; i <= valueLines; ++i) {
+    const double v = range.low + i * range.step;
     // The top value stays below the title, the bottom one above the plot's edge.
     const int top = std::clamp(area.top() + canvas.Y(v) - 8, area.top() - 2, area.bottom() - 14);
     DrawLabel(painter, QRect(rect.left(), top, LeftMargin - 4, 16), Qt::AlignRight, Number(v, range.step));
   }
   if (FTimeAxis)
-    for (int64_t t = (FFromUs + tick - 1) / tick * tick; t <= FToUs; t += tick)
-      DrawLabel(painter, QRect(area.left() + columnOf(t) - 30, area.bottom() + 2, 60, TimeAxisHeight), Qt::AlignHCenter,
-                QStringLiteral("%1 s").arg(t / 1'000'000));
+    for (int64_t i = ticks.first; i <= ticks.last; ++i)
+      DrawLabel(painter, QRect(area.left() + columnOf(i * ticks.tick) - 30, area.bottom() + 2, 60, TimeAxisHeight),
+                Qt::AlignHCenter, QStringLiteral("%1 s").arg(i * ticks.tick / 1'000'000));
   DrawLegend(painter, rect);
 }
 

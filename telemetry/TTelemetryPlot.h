@@ -20,6 +20,13 @@
 
 namespace brevak {
 
+// The time grid's lines from `fromUs` to `toUs` (fromUs < toUs): one at each multiple of `tick`
+// from first * tick to last * tick. Counted, not summed up, so that no range can run a loop away.
+struct TTimeTicks {
+  int64_t tick, first, last;
+};
+TTimeTicks TimeTicks(int64_t fromUs, int64_t toUs);
+
 class TTelemetryPlot : public QWidget {
   Q_OBJECT
  public:

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QSpinBox>
 #include <QThreadPool>
 #include <QVBoxLayout>
-#include <new>
 
 #include "telemetry/TTelemetryPlot.h"
 #include "telemetry/uTelemetryCsv.h"
@@ -53,35 +51,10 @@ QString Name(TChannel channel) {
 
 QString Seconds(int64_t us) { return QString::number(double(us) / 1e6, 'f', 1) + QStringLiteral(" s"); }
 
-TTelemetryCsv Failed(const std::string& why) {
-  TTelemetryCsv csv;
-  csv.errors.push_back(why);
-  csv.badLines = 1;
-  return csv;
-}
-
-TTelemetryCsv Parsed(const QByteArray& text) {
-  return ParseTelemetryCsv(std::string_view(text.constData(), size_t(text.size())));
-}
-
-// A file whose first line isn't a recording's header is refused before the rest is read: picked
-// by mistake, it may be gigabytes of something else.
-TTelemetryCsv ReadRecording(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Failed(file.errorString().toStdString());
-  TTelemetryCsv header = Parsed(file.readLine(qint64(TelemetryCsvHeader().size()) + 1));
-  if (!header.errors.empty() || !file.seek(0)) return header;
-  try {
-    return Parsed(file.readAll());
-  } catch (const std::bad_alloc&) {
-    return Failed("too large to replay: it doesn't fit in memory");
-  }
-}
-
 // Reads and parses a recording off the main thread; the result arrives on the main thread.
 void LoadInBackground(const QString& path, std::function<void(std::shared_ptr<TTelemetryCsv>)> done) {
   QThreadPool::globalInstance()->start([path, done = std::move(done)] {
-    auto csv = std::make_shared<TTelemetryCsv>(ReadRecording(path));
+    auto csv = std::make_shared<TTelemetryCsv>(ReadTelemetryCsv(path.toStdString()));
     QMetaObject::invokeMethod(qApp, [done, csv] { done(csv); }, Qt::QueuedConnection);
   });
 }

@@ -6,6 +6,10 @@
 #include <optional>
 #include <type_traits>
 
+#include <QFile>
+
+#include "log/uLineReader.h"
+#include "wheelbase/uCappedInput.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -136,12 +140,15 @@ std::string ParseRow(std::string_view line, int64_t previousTime, TTelemetryRepo
   if (columns.size() != layout.columns)
     return std::to_string(columns.size()) + " columns instead of " + std::to_string(layout.columns);
   if (!ParseNumber(columns[0], report.timeUs) || report.timeUs < 0)
-    return "time \"" + std::string(columns[0]) + "\" is not a number of microseconds";
+    return "time \"" + CappedInput(columns[0]) + "\" is not a number of microseconds";
+  if (report.timeUs > TTelemetryCsv::MaxTimeUs)
+    return "time " + std::to_string(report.timeUs) + " is beyond the " + std::to_string(TTelemetryCsv::MaxTimeUs) +
+           " microseconds (a week) a recording can last";
   if (report.timeUs < previousTime)
     return "time " + std::to_string(report.timeUs) + " is before the row above (" + std::to_string(previousTime) + ")";
   size_t k = 0;
   while (k < TelemetryKindCount && layout.names[k] != columns[1]) ++k;
-  if (k == TelemetryKindCount) return "unknown kind \"" + std::string(columns[1]) + "\"";
+  if (k == TelemetryKindCount) return "unknown kind \"" + CappedInput(columns[1]) + "\"";
   report.kind = static_cast<TTelemetryKind>(k);
   report.body.fill(0);
   return WithRecord(report.kind, [&]<class T>(T) {
@@ -152,7 +159,7 @@ std::string ParseRow(std::string_view line, int64_t previousTime, TTelemetryRepo
       if constexpr (IsColumn<V>) {
         const std::string_view text = columns[column++];
         if (error.empty() && !ParseNumber(text, value))
-          error = std::string(layout.names[k]) + "." + std::string(name) + " \"" + std::string(text) + "\" is not a number";
+          error = std::string(layout.names[k]) + "." + std::string(name) + " \"" + CappedInput(text) + "\" is not a number";
       }
       return value;
     });
@@ -197,49 +204,112 @@ void AppendTelemetryCsvGapRow(std::string& out, int64_t timeUs, uint64_t count) 
   out += "\r\n";
 }
 
+void TTelemetryCsvReader::Fail(const std::string& why) {
+  if (FCsv.errors.size() < TTelemetryCsv::MaxErrors) FCsv.errors.push_back("line " + std::to_string(FLineNumber) + ": " + why);
+  ++FCsv.badLines;
+}
+
+bool TTelemetryCsvReader::Line(std::string_view line, bool complete) {
+  ++FLineNumber;
+  if (FLineNumber == 1) {
+    const std::string_view header = std::string_view(TelemetryCsvHeader()).substr(0, TelemetryCsvHeader().size() - 2);
+    if (line == header) return true;
+    Fail("not a telemetry recording (the first line is not its header row)");
+    return false;
+  }
+  if (line.empty()) return true;  // a spreadsheet may leave blank lines; they hold nothing
+  if (!complete) {
+    Fail("cut short (the recording ends in the middle of this row)");
+    return true;
+  }
+  if (const std::optional<uint64_t> dropped = GapCount(line)) {
+    FCsv.droppedReports += *dropped;
+    return true;
+  }
+  TTelemetryReport report;
+  if (const std::string error = ParseRow(line, FPreviousTime, report); !error.empty()) {
+    Fail(error);
+    return true;
+  }
+  FPreviousTime = report.timeUs;
+  FCsv.reports.push_back(report);
+  return true;
+}
+
+bool TTelemetryCsvReader::LongLine() {
+  ++FLineNumber;
+  if (FLineNumber == 1) {
+    Fail("not a telemetry recording (the first line is not its header row)");
+    return false;
+  }
+  Fail("longer than the " + std::to_string(TTelemetryCsv::MaxLineBytes) + " bytes a row can be");
+  return true;
+}
+
+TTelemetryCsv TTelemetryCsvReader::Finish() {
+  if (FLineNumber == 0) {
+    FLineNumber = 1;
+    Fail("the file is empty");
+  } else if (FCsv.errors.empty() && FCsv.reports.empty()) {
+    FCsv.errors.push_back("the recording holds no reports");
+  }
+  return std::move(FCsv);
+}
+
 TTelemetryCsv ParseTelemetryCsv(std::string_view text) {
-  TTelemetryCsv csv;
-  auto fail = [&](size_t lineNumber, const std::string& why) {
-    if (csv.errors.size() < TTelemetryCsv::MaxErrors) csv.errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
-    ++csv.badLines;
-  };
-  const std::string_view header = std::string_view(TelemetryCsvHeader()).substr(0, TelemetryCsvHeader().size() - 2);
-  int64_t previousTime = 0;
-  size_t lineNumber = 0;
+  TTelemetryCsvReader reader;
   size_t start = 0;
   while (start < text.size()) {
-    ++lineNumber;
     const size_t newline = text.find('\n', start);
     const bool complete = newline != std::string_view::npos;
     std::string_view line = text.substr(start, complete ? newline - start : std::string_view::npos);
     start = complete ? newline + 1 : text.size();
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (lineNumber == 1) {
-      if (line != header) {
-        fail(1, "not a telemetry recording (the first line is not its header row)");
-        return csv;
-      }
-      continue;
-    }
-    if (line.empty()) continue;  // a spreadsheet may leave blank lines; they hold nothing
-    if (!complete) {
-      fail(lineNumber, "cut short (the recording ends in the middle of this row)");
-      break;
-    }
-    if (const std::optional<uint64_t> dropped = GapCount(line)) {
-      csv.droppedReports += *dropped;
-      continue;
-    }
-    TTelemetryReport report;
-    if (const std::string error = ParseRow(line, previousTime, report); !error.empty()) {
-      fail(lineNumber, error);
-      continue;
-    }
-    previousTime = report.timeUs;
-    csv.reports.push_back(report);
+    if (!reader.Line(line, complete)) break;
   }
-  if (lineNumber == 0) fail(1, "the file is empty");
+  return reader.Finish();
+}
+
+namespace {
+
+// A file that could not be read at all.
+TTelemetryCsv Failed(const std::string& why) {
+  TTelemetryCsv csv;
+  csv.errors.push_back(why);
+  csv.badLines = 1;
   return csv;
+}
+
+}  // namespace
+
+TTelemetryCsv ReadTelemetryCsv(QIODevice& device) {
+  TLineReader lines(device, qint64(TTelemetryCsv::MaxLineBytes), TTelemetryCsv::MaxFileBytes);
+  TTelemetryCsvReader reader;
+  for (;;) {
+    const TLineReader::TLine line = lines.Next();
+    switch (line.kind) {
+      case TLineReader::TKind::Line:
+        if (!reader.Line(std::string_view(line.text.data(), size_t(line.text.size())), line.complete))
+          return reader.Finish();
+        continue;
+      case TLineReader::TKind::TooLong:
+        if (!reader.LongLine()) return reader.Finish();
+        continue;
+      case TLineReader::TKind::End:
+        return reader.Finish();
+      case TLineReader::TKind::TooLarge:
+        return Failed("too large to replay: a recording can be at most " +
+                      std::to_string(TTelemetryCsv::MaxFileBytes >> 20) + " MB");
+      case TLineReader::TKind::Failed:
+        return Failed(device.errorString().toStdString());
+    }
+  }
+}
+
+TTelemetryCsv ReadTelemetryCsv(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return Failed(file.errorString().toStdString());
+  return ReadTelemetryCsv(file);
 }
 
 }  // namespace brevak

@@ -10,10 +10,14 @@
 #include <set>
 
 #include "settings/uAtomicFile.h"
+#include "wheelbase/uCappedInput.h"
 
 namespace brevak {
 
 namespace {
+
+// Text from the file as a message quotes it.
+QString Capped(const QString& text) { return QString::fromStdString(CappedInput(text.toStdString())); }
 
 // The header's keys; every other member of the file is a section of fields.
 const QString FormatKey = QStringLiteral("format");
@@ -165,7 +169,7 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
   if (reading.header.formatVersion > ProfileFormatVersion) {
     const QString writer = reading.header.programVersion.isEmpty()
                                ? QStringLiteral("a newer version of the program")
-                               : QStringLiteral("version %1 of the program").arg(reading.header.programVersion);
+                               : QStringLiteral("version %1 of the program").arg(Capped(reading.header.programVersion));
     reading.errors << QStringLiteral(
                           "The profile has format version %1, written by %2; this version reads "
                           "format %3 and older. Import it with a newer version of the program.")
@@ -180,7 +184,7 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
   for (auto member = root.begin(); member != root.end(); ++member) {
     if (IsHeaderKey(member.key())) continue;
     if (!sections.contains(member.key())) {
-      reading.unknownFields << member.key();
+      reading.unknownFields << Capped(member.key());
       continue;
     }
     if (!member.value().isObject()) {
@@ -193,7 +197,7 @@ TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout
       const bool known = std::any_of(layout.begin(), layout.end(), [&](const TProfileField& field) {
         return field.section == member.key() && field.name == fieldMember.key();
       });
-      if (!known) reading.unknownFields << ProfileKey(member.key(), fieldMember.key());
+      if (!known) reading.unknownFields << ProfileKey(member.key(), Capped(fieldMember.key()));
     }
   }
 

@@ -48,7 +48,7 @@ struct TProfileReading {
   QStringList errors;  // why the file is refused; nothing of it may be used then
   TProfileHeader header;
   TProfileValues values;      // the fields the file sets, each within its domain
-  QStringList unknownFields;  // in the file, not in the layout: ignored
+  QStringList unknownFields;  // in the file, not in the layout: ignored (a long name cut, as messages show it)
   QStringList missingFields;  // in the layout, not in the file: the controls keep theirs
   bool Accepted() const { return errors.isEmpty(); }
 };

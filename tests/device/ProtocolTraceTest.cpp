@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -247,8 +248,68 @@ INSTANTIATE_TEST_SUITE_P(
                   {"line 5: time", "line 6: time", "line 7: direction", "line 8: device", "line 9: device",
                    "line 10: interface", "line 11: byte 1", "line 12: a report line needs", "line 13: direction",
                    "line 15: byte 0"},
-                  2}),
+                  2},
+        // A time no trace holds, and one going back: the replay's clock would run away or stall.
+        TBadTrace{"TimeBeyondAWeek", Title + Good + "9223372036854775807 in 6699:6000 0 41 00\r\n" + Good,
+                  {"line 3: time 9223372036854775807 is beyond the 604800000000 microseconds (a week) a trace can last"},
+                  2},
+        TBadTrace{"TimeGoingBack", Title + "20 in 6699:6000 0 41 00\r\n" + Good,
+                  {"line 3: time 15 is before the line above (20)"}, 1},
+        TBadTrace{"NewerTraceAppended", Title + Good + "# Brevak Configuration protocol trace, format 2\r\n" + Good,
+                  {"line 3: The trace is in format 2"}, 1},
+        TBadTrace{"ManyBadLines", Title + QByteArray("x\r\n").repeated(25),
+                  [] {
+                    QStringList errors;
+                    for (int line = 2; line < 2 + MaxTraceErrors; ++line) errors << QStringLiteral("line %1: a report").arg(line);
+                    return errors << QStringLiteral("5 more lines could not be read");
+                  }(),
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A trace started again in the same file starts its times from 0 again: they follow the trace
+// before it.
+TEST(ProtocolTraceTest, ATraceAppendedCountsOnFromTheOneBefore) {
+  const TTraceContent read = ParseProtocolTrace(Title + "100 in 6699:6000 0 41 00\r\n# stopped: 1 reports\r\n" +
+                                                Title + "# program: Brevak Configuration 1.0.0.0\r\n" + Good);
+  EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(read.records[0].timeUs, 100);
+  EXPECT_EQ(read.records[1].timeUs, 115);
+}
+
+// A file that is no trace is refused on its first line, before the rest is read, however large.
+TEST(ProtocolTraceTest, TheFirstLineIsCheckedBeforeTheRestIsRead) {
+  for (const QByteArray& start : {QByteArray(), QByteArray("{\"format\": 1}\n")}) {
+    QByteArray text = start + QByteArray(8 << 20, '\0');
+    QBuffer file(&text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TTraceContent read = ReadProtocolTrace(file, QStringLiteral("zeros"));
+    ASSERT_EQ(read.errors.size(), 1);
+    EXPECT_TRUE(read.errors.front().startsWith("Not a protocol trace")) << read.errors.front().toStdString();
+    EXPECT_LE(file.pos(), MaxTraceLineBytes + 2);
+  }
+}
+
+TEST(ProtocolTraceTest, ALineTooLongIsNamedAndPassedOver) {
+  QByteArray text = Title + Good + QByteArray(MaxTraceLineBytes + 10, '1') + "\r\n" + Good;
+  QBuffer file(&text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const TTraceContent read = ReadProtocolTrace(file, QStringLiteral("long"));
+  EXPECT_EQ(read.errors, QStringList{"line 3: longer than the 65536 bytes a report line can be"});
+  EXPECT_EQ(read.records.size(), 2u);
+}
+
+TEST(ProtocolTraceTest, ATraceTooLargeIsRefused) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trace.txt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Title + Good) > 0);
+  if (!file.resize(MaxTraceBytes + 1)) GTEST_SKIP() << "this file system holds no such file";
+  file.close();
+  const TTraceContent read = ReadProtocolTrace(path);
+  EXPECT_EQ(read.errors, QStringList{QStringLiteral("\"%1\" is too large to replay: a trace can be at most 256 MB").arg(path)});
+  EXPECT_TRUE(read.records.empty());
+}
 
 // The input reports go to the emulated device with their ids, on their interface, in order; the
 // program's own output reports and reports of devices not emulated are passed over.

@@ -87,6 +87,10 @@ std::vector<TBadFile> BadFiles() {
       {"NewerVersion", replaced("\"formatVersion\": 1", "\"formatVersion\": 2"),
        "The profile has format version 2, written by version 1.0.0.0 of the program; this version reads format 1 and "
        "older."},
+      // What the file says is quoted a few dozen characters long, however long it is.
+      {"NewerVersionOfAnEnormousProgram",
+       QByteArray(good).replace("\"formatVersion\": 1", "\"formatVersion\": 2").replace("1.0.0.0", QByteArray(5000, 'v')),
+       "written by version vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\u2026 of the program;"},
       {"SectionNotAGroup", R"({"formatVersion": 1, "motor": [1500]})",
        "motor: a group of fields was expected, not a list."},
       {"FlagAsNumber", replaced("\"reverseForce\": true", "\"reverseForce\": 1"),
@@ -126,6 +130,14 @@ TEST(ProfileFileTest, EveryBadValueIsNamed) {
   text.replace("\"steeringAngle\": 900", "\"steeringAngle\": 5000").replace("\"ffbFreq\": 1500", "\"ffbFreq\": 7");
   const TProfileReading reading = ReadProfile(text, Layout, Values);
   EXPECT_EQ(reading.errors.size(), 2) << reading.errors.join('\n').toStdString();
+}
+
+TEST(ProfileFileTest, EnormousUnknownNamesAreCut) {
+  QByteArray text = File();
+  text.replace("\"PPR\": 4294967295,", "\"" + QByteArray(5000, 'p') + "\": 3,")
+      .replace("\"formatVersion\"", "\"" + QByteArray(5000, 's') + "\": 1, \"formatVersion\"");
+  const TProfileReading reading = ReadProfile(text, Layout, {});
+  EXPECT_EQ(reading.unknownFields, QStringList({"motor." + QString(40, u'p') + u'\u2026', QString(40, u's') + u'\u2026'}));
 }
 
 TEST(ProfileFileTest, UnknownFieldsAreReportedAndIgnoredMissingOnesReported) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <limits>
 
@@ -162,6 +165,18 @@ const TDamage Damages[] = {
     {"too_few_columns", "5,encoder,1,2", "4 columns instead of 46"},
     {"time_not_a_number", EncoderRow("soon", "1"), "time \"soon\" is not a number of microseconds"},
     {"negative_time", EncoderRow("-5", "1"), "time \"-5\" is not a number of microseconds"},
+    // No recording lasts a week: the replay's position and the plots' time axis would run away.
+    {"time_beyond_a_week", EncoderRow("604800000001", "1"),
+     "time 604800000001 is beyond the 604800000000 microseconds (a week) a recording can last"},
+    {"largest_time", EncoderRow("9223372036854775807", "1"),
+     "time 9223372036854775807 is beyond the 604800000000 microseconds (a week) a recording can last"},
+    // A message quotes a few dozen characters of what the file holds, however much it is.
+    {"enormous_field_cut", EncoderRow("5", std::string(100'000, '9') + "x"),
+     "encoder.Speed \"" + std::string(40, '9') + "\u2026\" is not a number"},
+    {"enormous_kind_cut", "5," + std::string(5000, 'k') + std::string(44, ','),
+     "unknown kind \"" + std::string(40, 'k') + "\u2026\""},
+    {"enormous_time_cut", EncoderRow(std::string(5000, '1'), "1"),
+     "time \"" + std::string(40, '1') + "\u2026\" is not a number of microseconds"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DamagedRecordingTest, ::testing::ValuesIn(Damages),
@@ -213,6 +228,57 @@ TEST(TelemetryCsv, AnythingButARecordingReadsNothing) {
     ASSERT_EQ(csv.errors.size(), 1u);
     EXPECT_TRUE(csv.errors.front().starts_with("line 1: ")) << csv.errors.front();
   }
+}
+
+TEST(TelemetryCsv, AHeaderAloneHoldsNoReports) {
+  for (const std::string& text : {TelemetryCsvHeader(), TelemetryCsvHeader() + "\r\n\r\n"}) {
+    const TTelemetryCsv csv = ParseTelemetryCsv(text);
+    EXPECT_TRUE(csv.reports.empty());
+    EXPECT_EQ(csv.errors, std::vector<std::string>{"the recording holds no reports"});
+    EXPECT_EQ(csv.badLines, 0u);
+  }
+}
+
+class TelemetryCsvFile : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& text, qint64 sparseSize = 0) {
+    const QString path = FDir.filePath(QStringLiteral("run.csv"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text.data(), qint64(text.size())) == qint64(text.size()));
+    if (sparseSize > 0) {
+      EXPECT_TRUE(file.resize(sparseSize));
+    }
+    return path.toStdString();
+  }
+  QTemporaryDir FDir;
+};
+
+TEST_F(TelemetryCsvFile, ReadsAsTheTextDoes) {
+  const std::string text = Recording(OneOfEachKind());
+  const TTelemetryCsv csv = ReadTelemetryCsv(Write(text));
+  EXPECT_TRUE(csv.errors.empty());
+  EXPECT_EQ(csv.reports, ParseTelemetryCsv(text).reports);
+}
+
+TEST_F(TelemetryCsvFile, ALineTooLongIsNamedAndPassedOver) {
+  const std::vector<TTelemetryReport> reports = OneOfEachKind();
+  std::string text = TelemetryCsvHeader();
+  AppendTelemetryCsvRow(text, reports[0]);
+  text += "5,encoder," + std::string(TTelemetryCsv::MaxLineBytes, '1') + "\r\n";
+  AppendTelemetryCsvRow(text, reports[1]);
+  const TTelemetryCsv csv = ReadTelemetryCsv(Write(text));
+  EXPECT_EQ(csv.errors, std::vector<std::string>{"line 3: longer than the 16384 bytes a row can be"});
+  EXPECT_EQ(csv.reports.size(), 2u);
+}
+
+// A genuine recording beyond the bound is refused before its rows are read: memory stays bounded
+// whatever the file's size.
+TEST_F(TelemetryCsvFile, ARecordingTooLargeIsRefused) {
+  std::string text = TelemetryCsvHeader();
+  AppendTelemetryCsvRow(text, OneOfEachKind()[0]);
+  const TTelemetryCsv csv = ReadTelemetryCsv(Write(text, TTelemetryCsv::MaxFileBytes + 1));
+  EXPECT_TRUE(csv.reports.empty());
+  EXPECT_EQ(csv.errors, std::vector<std::string>{"too large to replay: a recording can be at most 256 MB"});
 }
 
 TEST(TelemetryCsv, LineEndsOfEitherKindAndBlankLinesRead) {

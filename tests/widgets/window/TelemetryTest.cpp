@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <limits>
 #include <set>
 
 #include "WindowFixture.h"
@@ -170,6 +171,22 @@ class TelemetryTest : public QObject {
     QTest::newRow("not a recording") << QByteArray("Name,Score\r\nAda,12\r\n") << notOne << 0 << qint64(0);
     // Picked by mistake: refused on its first line, never read whole into memory.
     QTest::newRow("64 GB of something else") << QByteArray("PK\x03\x04") << notOne << 0 << (qint64(64) << 30);
+    // A genuine recording beyond the bound: refused, never read whole into memory.
+    QTest::newRow("a recording of 64 GB")
+        << header + good << "\"bad.csv\": too large to replay: a recording can be at most 256 MB. Nothing could be replayed."
+        << 0 << (qint64(64) << 30);
+    QTest::newRow("a header alone")
+        << header << "\"bad.csv\": the recording holds no reports. Nothing could be replayed." << 0 << qint64(0);
+    // The plots' grid, the position slider and the replay's clock would all run away with it.
+    QTest::newRow("the largest time") << header + JoystickRow(std::numeric_limits<int64_t>::max())
+                                      << "\"bad.csv\": line 2: time 9223372036854775807 is beyond the 604800000000 "
+                                         "microseconds (a week) a recording can last. Nothing could be replayed."
+                                      << 0 << qint64(0);
+    QTest::newRow("an enormous column")
+        << header + good + "5000,joystick,12," + QByteArray(10'000, '9') + "x" + QByteArray(44 - 2, ',') + "\r\n"
+        << "\"bad.csv\": line 5: joystick.y \"" + QString(40, u'9') +
+               "\u2026\" is not a number. The 3 reports that could be read are replayed."
+        << 3 << qint64(0);
   }
 
   void damagedRecordingsNameTheLine() {
@@ -233,6 +250,18 @@ class TelemetryTest : public QObject {
     QCOMPARE(MessageTexts(f), QStringLiteral("The recording stopped: the disk has less than 500 MB free. The file keeps every "
                                              "row written before."));
     QCOMPARE(f.ReadFile(QStringLiteral("run.csv")).toStdString(), TelemetryCsvHeader());
+  }
+
+  // The time grid ends where the clock does: drawing it near either end neither wraps nor hangs.
+  void plotsDrawAtTheClocksEnds() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TTelemetryWindow* window = Open(f);
+    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    for (const auto& [from, to] : {std::pair{max - 60'000'000, max}, std::pair{min, min + 60'000'000}}) {
+      TTelemetryPlot* plot = window->Plots().back();  // the one with the time labels
+      plot->SetTimeRange(from, to);
+      QVERIFY(!plot->grab().isNull());
+    }
   }
 
   void plotsAreSavedAsAPicture() {
