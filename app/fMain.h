@@ -78,6 +78,7 @@ class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
 struct TTelemetryReport;
+struct TObjectRow;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -152,6 +153,9 @@ class TMainForm : public QMainWindow {
   bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType);
   void Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
             const QString& identifier);
+  // The read and the write of a catalogue object.
+  void Recv(THidDevice* dev, const TObjectRow& object);
+  bool Send(THidDevice* dev, const TObjectRow& object, std::span<const uint8_t> payload);
   void Load(THidDevice* dev, uint8_t profile);
   void Save(THidDevice* dev, uint8_t profile);
   void SendAck(THidDevice* dev, uint8_t id);
@@ -173,6 +177,9 @@ class TMainForm : public QMainWindow {
   void DevMonTimer();
   // The Base tab's filter track bars end at half the force-feedback frequency `ffbFreq` (Hz).
   void LimitFilterCutOffs(uint16_t ffbFreq);
+  // The Base, Hardware or Debug tab shows: the Debug tab's live labels, the debug log and the
+  // report lines follow the wheel base's reports only then.
+  bool WheelBaseTabShowing() const;
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);

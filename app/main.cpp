@@ -6,10 +6,7 @@
 
 int main(int argc, char* argv[]) {
   return brevak::RunProgram(argc, argv, [] {
-    // The 64-byte output report of the command interfaces stands in where a report descriptor
-    // can't be read.
-    return std::make_unique<brevak::THidapiBackend>(
-        brevak::VendorId, std::vector<brevak::TKnownOutputReport>{{brevak::WheelBaseProductId, 64},
-                                                                  {brevak::ShifterProductId, 64}});
+    // The command interfaces' output report size stands in where a report descriptor can't be read.
+    return std::make_unique<brevak::THidapiBackend>(brevak::VendorId, brevak::CatalogueOutputReports());
   });
 }

@@ -6,6 +6,7 @@
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -58,6 +59,19 @@ void TMainForm::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t r
   FRequestQ.Mark(QString::number(reqID), true);
 }
 
+void TMainForm::Recv(THidDevice* dev, const TObjectRow& object) {
+  const uint8_t slot = object.readSlot == TReadSlot::Hardware  ? HardwareSlot
+                       : object.readSlot == TReadSlot::Profile ? SelectedProfileSlot()
+                                                               : 0;
+  Recv(dev, slot, object.type, object.readIndex, object.requestId,
+       QString::fromLatin1(object.readName.data(), qsizetype(object.readName.size())));
+}
+
+bool TMainForm::Send(THidDevice* dev, const TObjectRow& object, std::span<const uint8_t> payload) {
+  return Send(dev, MakeWritePacket(SelectedProfileSlot(), TOperation::Write, object.writeType, object.writeIndex, payload),
+              QString::fromLatin1(object.writeName.data(), qsizetype(object.writeName.size())));
+}
+
 void TMainForm::Load(THidDevice* dev, uint8_t profile) {
   Send(dev, MakePacket(profile, TOperation::LoadProfile, 0, ProfileRequestId, 255),
        QStringLiteral("Load-") + QString::number(profile));
@@ -77,16 +91,15 @@ void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
 }
 
 void TMainForm::RequestFirmware() {
-  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::FirmwareVersion, 255, FirmwareRequestId,
-       QStringLiteral("Firmware"));
+  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::FirmwareVersion));
 }
 
 void TMainForm::RequestJoystickConfig() {
-  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::JoystickConfig, 1, JoystickRequestId, QStringLiteral("LoadJoy"));
+  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::JoystickConfig));
 }
 
 void TMainForm::RequestMotorConfig() {
-  Recv(FCurrentWheelBase, HardwareSlot, ObjectType::MotorConfig, 2, MotorRequestId, QStringLiteral("LoadMotor"));
+  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::MotorConfig));
 }
 
 }  // namespace brevak

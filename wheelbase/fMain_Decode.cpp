@@ -8,6 +8,7 @@
 #include "app/fMain.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/fSettings.h"
 #include "wheelbase/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
@@ -18,29 +19,8 @@ namespace brevak {
 namespace {
 // The record a configuration reply carries, by object type; 0 for the other types.
 size_t ConfigurationRecordSize(uint8_t type) {
-  switch (type) {
-    case ObjectType::JoystickConfig: return TJoystickConfig::Size;
-    case ObjectType::MotorConfig: return TMotorConfig::Size;
-    case ObjectType::WheelBaseConfig: return TWheelBaseConfig::Size;
-    case ObjectType::UserEffectConfig: return TUserEffectConfig::Size;
-    case ObjectType::GeneralConfig: return TGeneralConfig::Size;
-    default: return 0;
-  }
-}
-
-// The object type of the reply to each of the wheel base's reads; none for the ids that no fixed
-// read uses.
-std::optional<uint8_t> ReplyObjectType(uint8_t requestId) {
-  switch (requestId) {
-    case FirmwareRequestId: return ObjectType::FirmwareVersion;
-    case JoystickRequestId: return ObjectType::JoystickConfig;
-    case MotorRequestId: return ObjectType::MotorConfig;
-    case WheelBaseRequestId: return ObjectType::WheelBaseConfig;
-    case UserEffectRequestId: return ObjectType::UserEffectConfig;
-    case TelemetryRequestId: return ObjectType::Telemetry;
-    case GeneralConfigRequestId: return ObjectType::GeneralConfig;
-    default: return std::nullopt;
-  }
+  const TObjectRow* row = FindReply(TDeviceRole::WheelBase, type);
+  return row && !row->streamed && !row->writeName.empty() ? row->recordSize : 0;
 }
 }  // namespace
 
@@ -50,7 +30,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
                                       static_cast<size_t>(data.size()));
   if (reportID == JoystickReportId) {
     const TJoystickReport joystick = TJoystickReport::Decode(body);
-    if (TelemetryLiveJoystick(body)) ShowJoystickReport(joystick);
+    if (TelemetryLiveJoystick(body) && WheelBaseTabShowing()) ShowJoystickReport(joystick);
     WheelAnimationStep(joystick.x);
     return;
   }
@@ -63,8 +43,8 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
   // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
   // without the record it asked for and write the Base tab over the profile.
-  if (const std::optional<uint8_t> expected = ReplyObjectType(id); expected && *expected != type) {
-    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(*expected));
+  if (const TObjectRow* expected = FindWheelBaseRead(id); expected && expected->replyType != type) {
+    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(expected->replyType));
     return;
   }
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
@@ -106,8 +86,9 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       // Telemetry (type 4), the live statistics and unknown types change nothing here.
       break;
   }
-  if (id == StatisticsRequestId && !TelemetryLiveStatistics(type, payload)) return;
-  ShowStatisticsAndLog(type, payload);
+  // Live telemetry and its recording take every statistics report.
+  const bool live = id != StatisticsRequestId || TelemetryLiveStatistics(type, payload);
+  if (live && WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
   if (id != StatisticsRequestId) SendAck(FCurrentWheelBase, id);
 }
 

@@ -1,33 +1,26 @@
 // Writing what the user set on the Base and Hardware tabs back to the wheel base.
 
 #include "app/fMain.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
 bool TMainForm::SendWheelBaseConfig(const TWheelBaseConfig& config) {
-  return Send(FCurrentWheelBase,
-              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::WheelBaseConfig, 0, config.Encode()),
-              QStringLiteral("Wheelbase"));
+  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::WheelBaseConfig), config.Encode());
 }
 
 bool TMainForm::SendUserEffectConfig(const TUserEffectConfig& config) {
-  return Send(FCurrentWheelBase,
-              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::UserEffectConfig, 3, config.Encode()),
-              QStringLiteral("User effect"));
+  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::UserEffectConfig), config.Encode());
 }
 
 bool TMainForm::SendJoystickConfig(const TJoystickConfig& config) {
-  return Send(FCurrentWheelBase,
-              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::JoystickConfig, 1, config.Encode()),
-              QStringLiteral("Joystick"));
+  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::JoystickConfig), config.Encode());
 }
 
 bool TMainForm::SendMotorConfig(const TMotorConfig& config) {
-  return Send(FCurrentWheelBase,
-              MakeWritePacket(SelectedProfileSlot(), TOperation::Write, ObjectType::MotorConfig, 2, config.Encode()),
-              QStringLiteral("Motor"));
+  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::MotorConfig), config.Encode());
 }
 
 // Both records of an Apply are read from their controls before either goes out: a field that

@@ -6,6 +6,7 @@
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
+#include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
 #include "wheelbase/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
@@ -33,8 +34,7 @@ void TFormSettings::showEvent(QShowEvent* event) {
 
 void TFormSettings::FormShow() {
   if (std::exchange(FKeepShownConfig, false)) return;
-  FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, GeneralConfigRequestId,
-                 QStringLiteral("LoadGeneralConfig"));
+  FMainForm.Recv(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig));
 }
 
 void TFormSettings::keyPressEvent(QKeyEvent* event) {
@@ -48,10 +48,7 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 
 void TFormSettings::SendGeneralConfig() {
   const TGeneralConfig c = GeneralFields(*ui).Read();
-  // The write names the object by its index (5) alone; its type byte stays zero.
-  FMainForm.Send(FMainForm.CurrentWheelBase(),
-                 MakeWritePacket(FMainForm.SelectedProfileSlot(), TOperation::Write, 0, 5, c.Encode()),
-                 QStringLiteral("GeneralConfig"));
+  FMainForm.Send(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig), c.Encode());
 }
 
 void TFormSettings::btnOKClick() {
