@@ -1,6 +1,7 @@
 // The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,7 +101,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiBase(std::make_unique<Ui::TabBase>()),
       uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
-      uiDebug(std::make_unique<Ui::TabDebug>()) {
+      uiDebug(std::make_unique<Ui::TabDebug>()),
+      FWheelBaseLink(std::make_unique<TWheelBaseLink>()) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
@@ -418,11 +420,15 @@ void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
 // A profile load under way reads the Base tab's settings itself, and what an imported profile
 // brought stays in the controls until the user applies it.
 void TMainForm::ReadBaseSettings() {
-  if (!FProfileLoading.IsSet(ProfileLoadingKey) && !FBaseImported) LoadProfileConfig();
+  if (FProfileLoading.IsSet(ProfileLoadingKey) || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
+      FWheelBaseLink->HasPending(ObjectType::UserEffectConfig))
+    return;
+  LoadProfileConfig();
 }
 
 void TMainForm::ReadHardwareSettings() {
-  if (FHardwareImported) return;
+  if (FWheelBaseLink->HasPending(ObjectType::JoystickConfig) || FWheelBaseLink->HasPending(ObjectType::MotorConfig))
+    return;
   RequestJoystickConfig();
   RequestMotorConfig();
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <QMainWindow>
@@ -77,6 +78,7 @@ struct TMotorConfig;
 class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
+class TWheelBaseLink;
 struct TTelemetryReport;
 struct TObjectRow;
 
@@ -304,6 +306,7 @@ class TMainForm : public QMainWindow {
   THidDevice* CurrentWheelBase() const { return FCurrentWheelBase; }
   THidDevice* CurrentShifter() const { return FCurrentShifter; }
   THidDevice* DataDevice() const { return FDataDevice; }
+  TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
   THidController& HIDCtl() { return *FHIDCtl; }
@@ -349,7 +352,14 @@ class TMainForm : public QMainWindow {
   // Runs `work` on the file worker, then what it returns on the main thread: files are read and
   // written off the main thread, one after the other.
   void RunFileWork(std::function<std::function<void()>()> work);
-  void ImportProfile(const QString& fileName, const TFileContent& content);
+  // `generalAsked`: the wheel base's general configuration was asked for first, so that the
+  // Preferences are compared with it rather than with the form's defaults.
+  void ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked = false);
+  // The end of a profile load: the Base tab written back as the wheel base reported it, with the
+  // wheel base's own values in place of those the user set and has not applied.
+  void WriteBackLoadedProfile();
+  // The fields of `objectType` a reply leaves alone: they hold a value the user set.
+  std::function<bool(std::string_view)> PendingFields(uint8_t objectType) const;
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -399,10 +409,8 @@ class TMainForm : public QMainWindow {
   uint32_t FReportedFadeColor = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
-  // A profile file filled the tab's controls: showing the tab doesn't read them from the wheel
-  // base again until they have been applied.
-  bool FBaseImported = false;
-  bool FHardwareImported = false;
+  // The wheel base's last known configuration and the values the user set and has not sent.
+  std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;

@@ -149,6 +149,13 @@ constexpr const TObjectRow* FindWheelBaseRead(uint8_t requestId) {
   return nullptr;
 }
 
+// The wheel base object whose record a profile file keeps in `section`; none for another name.
+constexpr const TObjectRow* FindProfileSection(std::string_view section) {
+  for (const TObjectRow& row : Objects)
+    if (!section.empty() && row.profileSection == section) return &row;
+  return nullptr;
+}
+
 // The streamed statistics object of a telemetry kind; none for the joystick, which is no object.
 constexpr const TObjectRow* FindTelemetryObject(TTelemetryKind kind) {
   for (const TObjectRow& row : Objects)

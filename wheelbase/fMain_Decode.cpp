@@ -8,6 +8,7 @@
 #include "app/fMain.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
+#include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "wheelbase/fSettings.h"
 #include "wheelbase/uConfigFields.h"
@@ -23,6 +24,10 @@ size_t ConfigurationRecordSize(uint8_t type) {
   return row && !row->streamed && !row->writeName.empty() ? row->recordSize : 0;
 }
 }  // namespace
+
+std::function<bool(std::string_view)> TMainForm::PendingFields(uint8_t objectType) const {
+  return [link = FWheelBaseLink.get(), objectType](std::string_view field) { return link->IsPending(objectType, field); };
+}
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
   if (FSleeping) return;
@@ -56,28 +61,29 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
     return;
   }
 
+  FWheelBaseLink->TakeReply(type, payload);
   switch (type) {
     case ObjectType::FirmwareVersion: {
-      const QString version = QString::fromStdString(TFirmwareVersion::Decode(payload).ToString());
+      const QString version = FWheelBaseLink->FirmwareVersion();
       SetSysLog(QStringLiteral("FW Version: ") + version);
       FStatusPanels->SetText(FirmwarePanel, version);
       break;
     }
     case ObjectType::JoystickConfig:
-      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload));
+      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::MotorConfig:
-      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload));
+      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload), PendingFields(type));
       // The filters' range follows the frequency the wheel base runs at (as its box shows it),
       // before its filters arrive: a range left from another frequency would cap them, and Apply
       // would write that back.
       LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
       break;
     case ObjectType::WheelBaseConfig:
-      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload));
+      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::UserEffectConfig:
-      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload));
+      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::GeneralConfig:
       FFormSettings->ShowGeneralConfig(TGeneralConfig::Decode(payload));

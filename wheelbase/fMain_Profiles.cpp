@@ -72,7 +72,7 @@ void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
     // The load ends with the Base tab written back in the form the device reported it. A field
     // that can't be written ends it all the same, with nothing sent.
     try {
-      btnApplyClick();
+      WriteBackLoadedProfile();
     } catch (const std::exception&) {
       EndProfileLoad(QStringLiteral("Profile load ended without writing the profile back"));
       throw;

@@ -1,6 +1,7 @@
 // Writing what the user set on the Base and Hardware tabs back to the wheel base.
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "wheelbase/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
@@ -30,19 +31,27 @@ void TMainForm::btnApplyClick() {
   const TCompoundAction action(*this);
   const TWheelBaseConfig wheelBase = WheelBaseFields(*uiBase).Read();
   const TUserEffectConfig userEffect = UserEffectFields(*uiBase).Read();
-  // Both go out even if the first fails; imported values count as applied only once both did.
-  const bool wheelBaseSent = SendWheelBaseConfig(wheelBase);
-  const bool userEffectSent = SendUserEffectConfig(userEffect);
-  if (wheelBaseSent && userEffectSent) FBaseImported = false;
+  // Both go out even if the first fails; what went out is the wheel base's now.
+  if (SendWheelBaseConfig(wheelBase)) FWheelBaseLink->Sent(ObjectType::WheelBaseConfig, wheelBase.Encode());
+  if (SendUserEffectConfig(userEffect)) FWheelBaseLink->Sent(ObjectType::UserEffectConfig, userEffect.Encode());
+}
+
+void TMainForm::WriteBackLoadedProfile() {
+  const TCompoundAction action(*this);
+  const TWheelBaseConfig wheelBase = FWheelBaseLink->WithDeviceValuesForPending(
+      ObjectType::WheelBaseConfig, WheelBaseFields(*uiBase).Read());
+  const TUserEffectConfig userEffect = FWheelBaseLink->WithDeviceValuesForPending(
+      ObjectType::UserEffectConfig, UserEffectFields(*uiBase).Read());
+  if (SendWheelBaseConfig(wheelBase)) FWheelBaseLink->Wrote(ObjectType::WheelBaseConfig, wheelBase.Encode());
+  if (SendUserEffectConfig(userEffect)) FWheelBaseLink->Wrote(ObjectType::UserEffectConfig, userEffect.Encode());
 }
 
 void TMainForm::btnHardwareApplyClick() {
   const TCompoundAction action(*this);
   const TJoystickConfig joystick = JoystickFields(*uiHardware).Read();
   const TMotorConfig motor = MotorFields(*uiHardware).Read();
-  const bool joystickSent = SendJoystickConfig(joystick);
-  const bool motorSent = SendMotorConfig(motor);
-  if (joystickSent && motorSent) FHardwareImported = false;
+  if (SendJoystickConfig(joystick)) FWheelBaseLink->Sent(ObjectType::JoystickConfig, joystick.Encode());
+  if (SendMotorConfig(motor)) FWheelBaseLink->Sent(ObjectType::MotorConfig, motor.Encode());
 }
 
 void TMainForm::btnHardwareSaveClick() {

@@ -6,6 +6,7 @@
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
+#include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
 #include "wheelbase/uConfigFields.h"
@@ -33,7 +34,9 @@ void TFormSettings::showEvent(QShowEvent* event) {
 }
 
 void TFormSettings::FormShow() {
-  if (std::exchange(FKeepShownConfig, false)) return;
+  // A profile file that set every field leaves nothing of the wheel base's to show; otherwise its
+  // reply fills the fields the file left out.
+  if (FMainForm.WheelBaseLink().AllPending<TGeneralConfig>(ObjectType::GeneralConfig)) return;
   FMainForm.Recv(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig));
 }
 
@@ -48,7 +51,8 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 
 void TFormSettings::SendGeneralConfig() {
   const TGeneralConfig c = GeneralFields(*ui).Read();
-  FMainForm.Send(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig), c.Encode());
+  if (FMainForm.Send(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig), c.Encode()))
+    FMainForm.WheelBaseLink().Sent(ObjectType::GeneralConfig, c.Encode());
 }
 
 void TFormSettings::btnOKClick() {
@@ -58,11 +62,16 @@ void TFormSettings::btnOKClick() {
   accept();
 }
 
+bool TFormSettings::HoldsConfig() const {
+  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  return link.Knows(ObjectType::GeneralConfig) || link.HasPending(ObjectType::GeneralConfig);
+}
+
 void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
-  GeneralFields(*ui).Show(config);
-  FHoldsConfig = true;
+  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  GeneralFields(*ui).Show(config, [&link](std::string_view field) { return link.IsPending(ObjectType::GeneralConfig, field); });
 }
 
 }  // namespace brevak
