@@ -28,7 +28,7 @@
 #include "ui_TabHardware.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)

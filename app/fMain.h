@@ -1,26 +1,26 @@
 #pragma once
 // The main window: owns the HID controller, the settings store, the file logger, the device
-// references, the request bookkeeping, every timer and every control. Its handlers are defined in
-// the folder of the subsystem they belong to:
+// references, the request bookkeeping, every timer and every control. Its handlers are split into one
+// source file per subsystem, all in app/:
 //   app/fMain.cpp              start-up, frame, lifecycle, menu, tab show handlers, layout timers
-//   log/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
-//   device/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
-//   device/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
-//   wheelbase/fMain_Decode.cpp wheel base report decoding
-//   wheelbase/fMain_Writers.cpp configuration writers and the Apply/Save buttons
-//   wheelbase/fMain_Profiles.cpp profile load/save and the load bookkeeping
-//   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
-//   wheelbase/fMain_Animation.cpp the turning wheel picture
-//   wheelbase/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
-//   shifter/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
-//   shifter/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
+//   app/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
+//   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
+//   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
+//   app/fMain_Decode.cpp wheel base report decoding
+//   app/fMain_Writers.cpp configuration writers and the Apply/Save buttons
+//   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
+//   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
+//   app/fMain_Animation.cpp the turning wheel picture
+//   app/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
+//   app/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
+//   app/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
-//   device/fMain_DeviceAccess.cpp the device access message and the Device access window
-//   device/fMain_Trace.cpp     the protocol trace switch
-//   wheelbase/fMain_ProfileFiles.cpp profile files: export, import and its difference table
+//   app/fMain_DeviceAccess.cpp the device access message and the Device access window
+//   app/fMain_Trace.cpp     the protocol trace switch
+//   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table
 //   app/fMain_Diagnostics.cpp  the diagnostics report
-//   telemetry/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
+//   app/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
 #include <array>
 #include <cstdint>

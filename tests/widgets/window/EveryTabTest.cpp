@@ -12,7 +12,7 @@
 #include "app/controls/TDecimalSpinEdit.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "telemetry/uTelemetryCsv.h"
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

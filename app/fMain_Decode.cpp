@@ -10,8 +10,8 @@
 #include "ui_TabHardware.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
-#include "wheelbase/fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/fSettings.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 

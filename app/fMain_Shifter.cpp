@@ -17,7 +17,7 @@
 #include "app/controls/TGridLine.h"
 #include "protocol/uCatalogue.h"
 #include "shifter/uShifterGrid.h"
-#include "shifter/uShifterTab.h"
+#include "app/uShifterTab.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 

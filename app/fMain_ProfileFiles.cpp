@@ -16,9 +16,9 @@
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
 #include "ui_TabBase.h"
-#include "wheelbase/fProfileImport.h"
-#include "wheelbase/fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/fProfileImport.h"
+#include "app/fSettings.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uProfileFile.h"
 
 namespace brevak {

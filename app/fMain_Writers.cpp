@@ -3,7 +3,7 @@
 #include "app/fMain.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {

@@ -1,4 +1,4 @@
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
