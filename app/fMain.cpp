@@ -2,6 +2,7 @@
 
 #include "app/fMain.h"
 #include "links/TWheelBaseLink.h"
+#include "links/uCommandChannel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()),
-      FWheelBaseLink(std::make_unique<TWheelBaseLink>()) {
+      FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
+      FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
+                                                 [this](const QString& line) { SetSysLog(line); })) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and

@@ -37,7 +37,7 @@
 #include <QPoint>
 #include <QTimer>
 
-#include "app/uNameValueList.h"
+#include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
 #include "settings/uThemes.h"
@@ -79,6 +79,7 @@ class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
 class TWheelBaseLink;
+class TCommandChannel;
 struct TTelemetryReport;
 struct TObjectRow;
 
@@ -142,8 +143,8 @@ class TMainForm : public QMainWindow {
   // a later step's success. Nested actions count as one.
   class TCompoundAction {
    public:
-    explicit TCompoundAction(TMainForm& form) : FForm(form) { ++FForm.FCompoundDepth; }
-    ~TCompoundAction();
+    explicit TCompoundAction(TMainForm& form) : FForm(form) { FForm.BeginCompound(); }
+    ~TCompoundAction() { FForm.EndCompound(); }
     TCompoundAction(const TCompoundAction&) = delete;
     TCompoundAction& operator=(const TCompoundAction&) = delete;
 
@@ -301,7 +302,7 @@ class TMainForm : public QMainWindow {
   bool Startup() const { return FStartup; }
   bool Sleeping() const { return FSleeping; }
   bool Calibrating() const { return FCalibrating; }
-  const TNameValueList& RequestQ() const { return FRequestQ; }
+  const TNameValueList& RequestQ() const;
   const TNameValueList& ProfileLoading() const { return FProfileLoading; }
   THidDevice* CurrentWheelBase() const { return FCurrentWheelBase; }
   THidDevice* CurrentShifter() const { return FCurrentShifter; }
@@ -331,6 +332,8 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
+  void BeginCompound();
+  void EndCompound();
   void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
   void CompleteStartSoon();
   void FormShow();
@@ -383,7 +386,6 @@ class TMainForm : public QMainWindow {
   // State fields.
   bool FClosing = false;
   bool FEnumerating = false;
-  TNameValueList FRequestQ;
   TNameValueList FProfileLoading;
   bool FStartup = true;
   bool FCalibrating = false;
@@ -396,8 +398,6 @@ class TMainForm : public QMainWindow {
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
-  int FCompoundDepth = 0;    // compound actions under way, nested ones included
-  QString FCompoundFailure;  // the status message of their first failed step
   // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
   // last reported.
   uint32_t totalEffects = 0;
@@ -411,6 +411,8 @@ class TMainForm : public QMainWindow {
   std::recursive_mutex FPowerEventLock;
   // The wheel base's last known configuration and the values the user set and has not sent.
   std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
+  // Sends every packet and keeps the pending requests.
+  std::unique_ptr<TCommandChannel> FChannel;
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;

@@ -44,7 +44,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const size_t s = offset == 1 ? 1 : 0;
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
-  if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
+  if (id != StatisticsRequestId && !RequestQ().IsSet(QString::number(id))) return;
   // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
   // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
   // without the record it asked for and write the Base tab over the profile.
