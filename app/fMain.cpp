@@ -1,6 +1,8 @@
 // The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
+#include "links/uCommandChannel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,7 +29,7 @@
 #include "ui_TabHardware.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
@@ -100,7 +102,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       uiBase(std::make_unique<Ui::TabBase>()),
       uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
-      uiDebug(std::make_unique<Ui::TabDebug>()) {
+      uiDebug(std::make_unique<Ui::TabDebug>()),
+      FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
+      FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
+                                                 [this](const QString& line) { SetSysLog(line); })) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
@@ -425,11 +430,15 @@ void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
 // A profile load under way reads the Base tab's settings itself, and what an imported profile
 // brought stays in the controls until the user applies it.
 void TMainForm::ReadBaseSettings() {
-  if (!FProfileLoading.IsSet(ProfileLoadingKey) && !FBaseImported) LoadProfileConfig();
+  if (FProfileLoading.IsSet(ProfileLoadingKey) || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
+      FWheelBaseLink->HasPending(ObjectType::UserEffectConfig))
+    return;
+  LoadProfileConfig();
 }
 
 void TMainForm::ReadHardwareSettings() {
-  if (FHardwareImported) return;
+  if (FWheelBaseLink->HasPending(ObjectType::JoystickConfig) || FWheelBaseLink->HasPending(ObjectType::MotorConfig))
+    return;
   RequestJoystickConfig();
   RequestMotorConfig();
 }

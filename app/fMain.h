@@ -1,26 +1,26 @@
 #pragma once
 // The main window: owns the HID controller, the settings store, the file logger, the device
-// references, the request bookkeeping, every timer and every control. Its handlers are defined in
-// the folder of the subsystem they belong to:
+// references, the request bookkeeping, every timer and every control. Its handlers are split into one
+// source file per subsystem, all in app/:
 //   app/fMain.cpp              start-up, frame, lifecycle, menu, tab show handlers, layout timers
-//   log/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
-//   device/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
-//   device/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
-//   wheelbase/fMain_Decode.cpp wheel base report decoding
-//   wheelbase/fMain_Writers.cpp configuration writers and the Apply/Save buttons
-//   wheelbase/fMain_Profiles.cpp profile load/save and the load bookkeeping
-//   wheelbase/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
-//   wheelbase/fMain_Animation.cpp the turning wheel picture
-//   wheelbase/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
-//   shifter/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
-//   shifter/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
+//   app/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
+//   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
+//   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
+//   app/fMain_Decode.cpp wheel base report decoding
+//   app/fMain_Writers.cpp configuration writers and the Apply/Save buttons
+//   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
+//   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
+//   app/fMain_Animation.cpp the turning wheel picture
+//   app/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
+//   app/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
+//   app/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
-//   device/fMain_DeviceAccess.cpp the device access message and the Device access window
-//   device/fMain_Trace.cpp     the protocol trace switch
-//   wheelbase/fMain_ProfileFiles.cpp profile files: export, import and its difference table
+//   app/fMain_DeviceAccess.cpp the device access message and the Device access window
+//   app/fMain_Trace.cpp     the protocol trace switch
+//   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table
 //   app/fMain_Diagnostics.cpp  the diagnostics report
-//   telemetry/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
+//   app/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
 #include <array>
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <QMainWindow>
@@ -36,7 +37,7 @@
 #include <QPoint>
 #include <QTimer>
 
-#include "app/uNameValueList.h"
+#include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
@@ -78,7 +79,10 @@ struct TMotorConfig;
 class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
+class TWheelBaseLink;
+class TCommandChannel;
 struct TTelemetryReport;
+struct TObjectRow;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -142,8 +146,8 @@ class TMainForm : public QMainWindow {
   // a later step's success. Nested actions count as one.
   class TCompoundAction {
    public:
-    explicit TCompoundAction(TMainForm& form) : FForm(form) { ++FForm.FCompoundDepth; }
-    ~TCompoundAction();
+    explicit TCompoundAction(TMainForm& form) : FForm(form) { FForm.BeginCompound(); }
+    ~TCompoundAction() { FForm.EndCompound(); }
     TCompoundAction(const TCompoundAction&) = delete;
     TCompoundAction& operator=(const TCompoundAction&) = delete;
 
@@ -155,6 +159,9 @@ class TMainForm : public QMainWindow {
   bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType);
   void Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
             const QString& identifier);
+  // The read and the write of a catalogue object.
+  void Recv(THidDevice* dev, const TObjectRow& object);
+  bool Send(THidDevice* dev, const TObjectRow& object, std::span<const uint8_t> payload);
   void Load(THidDevice* dev, uint8_t profile);
   void Save(THidDevice* dev, uint8_t profile);
   void SendAck(THidDevice* dev, uint8_t id);
@@ -176,6 +183,9 @@ class TMainForm : public QMainWindow {
   void DevMonTimer();
   // The Base tab's filter track bars end at half the force-feedback frequency `ffbFreq` (Hz).
   void LimitFilterCutOffs(uint16_t ffbFreq);
+  // The Base, Hardware or Debug tab shows: the Debug tab's live labels, the debug log and the
+  // report lines follow the wheel base's reports only then.
+  bool WheelBaseTabShowing() const;
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
@@ -297,11 +307,12 @@ class TMainForm : public QMainWindow {
   bool Startup() const { return FStartup; }
   bool Sleeping() const { return FSleeping; }
   bool Calibrating() const { return FCalibrating; }
-  const TNameValueList& RequestQ() const { return FRequestQ; }
+  const TNameValueList& RequestQ() const;
   const TNameValueList& ProfileLoading() const { return FProfileLoading; }
   THidDevice* CurrentWheelBase() const { return FCurrentWheelBase; }
   THidDevice* CurrentShifter() const { return FCurrentShifter; }
   THidDevice* DataDevice() const { return FDataDevice; }
+  TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
   THidController& HIDCtl() { return *FHIDCtl; }
@@ -326,6 +337,8 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
+  void BeginCompound();
+  void EndCompound();
   void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
   void CompleteStartSoon();
   void FormShow();
@@ -347,7 +360,14 @@ class TMainForm : public QMainWindow {
   // Runs `work` on the file worker, then what it returns on the main thread: files are read and
   // written off the main thread, one after the other.
   void RunFileWork(std::function<std::function<void()>()> work);
-  void ImportProfile(const QString& fileName, const TFileContent& content);
+  // `generalAsked`: the wheel base's general configuration was asked for first, so that the
+  // Preferences are compared with it rather than with the form's defaults.
+  void ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked = false);
+  // The end of a profile load: the Base tab written back as the wheel base reported it, with the
+  // wheel base's own values in place of those the user set and has not applied.
+  void WriteBackLoadedProfile();
+  // The fields of `objectType` a reply leaves alone: they hold a value the user set.
+  std::function<bool(std::string_view)> PendingFields(uint8_t objectType) const;
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -371,7 +391,6 @@ class TMainForm : public QMainWindow {
   // State fields.
   bool FClosing = false;
   bool FEnumerating = false;
-  TNameValueList FRequestQ;
   TNameValueList FProfileLoading;
   bool FStartup = true;
   bool FCalibrating = false;
@@ -384,8 +403,6 @@ class TMainForm : public QMainWindow {
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
-  int FCompoundDepth = 0;    // compound actions under way, nested ones included
-  QString FCompoundFailure;  // the status message of their first failed step
   // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
   // last reported.
   uint32_t totalEffects = 0;
@@ -397,10 +414,10 @@ class TMainForm : public QMainWindow {
   uint32_t FReportedFadeColor = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
-  // A profile file filled the tab's controls: showing the tab doesn't read them from the wheel
-  // base again until they have been applied.
-  bool FBaseImported = false;
-  bool FHardwareImported = false;
+  // The wheel base's last known configuration and the values the user set and has not sent.
+  std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
+  // Sends every packet and keeps the pending requests.
+  std::unique_ptr<TCommandChannel> FChannel;
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;

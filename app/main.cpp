@@ -7,11 +7,8 @@
 
 int main(int argc, char* argv[]) {
   const brevak::TBackendFactory makeBackend = [] {
-    // The 64-byte output report of the command interfaces stands in where a report descriptor
-    // can't be read.
-    return std::make_unique<brevak::THidapiBackend>(
-        brevak::VendorId, std::vector<brevak::TKnownOutputReport>{{brevak::WheelBaseProductId, 64},
-                                                                  {brevak::ShifterProductId, 64}});
+    // The command interfaces' output report size stands in where a report descriptor can't be read.
+    return std::make_unique<brevak::THidapiBackend>(brevak::VendorId, brevak::CatalogueOutputReports());
   };
   // The command line is answered before any application object exists: no display is needed.
   const auto answer =

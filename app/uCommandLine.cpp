@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include "app/uOptionDocs.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -20,13 +21,11 @@ namespace brevak {
 
 namespace {
 
-constexpr uint16_t CommandReportSize = 64;
 constexpr int ReadSliceMs = 20;
 
 QString KindOf(const THidDeviceInfo& info) {
-  if (info.productId == WheelBaseProductId) return QStringLiteral("wheel base");
-  if (info.productId == ShifterProductId) return QStringLiteral("shifter");
-  return QStringLiteral("unknown");
+  const TDeviceRow* row = FindDevice(info.vendorId, info.productId);
+  return row ? QString::fromLatin1(row->name.data(), qsizetype(row->name.size())) : QStringLiteral("unknown");
 }
 
 QString HidrawNodeOf(const std::string& path) {

@@ -3,7 +3,7 @@
 #include <QTextStream>
 #include <algorithm>
 
-#include "wheelbase/uPacket.h"
+#include "protocol/uCatalogue.h"
 
 namespace brevak {
 
@@ -12,8 +12,8 @@ namespace {
 QString Hex4(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')); }
 
 QString DeviceName(uint16_t productId) {
-  if (productId == WheelBaseProductId) return QStringLiteral("wheel base");
-  if (productId == ShifterProductId) return QStringLiteral("shifter");
+  if (const TDeviceRow* row = FindDevice(VendorId, productId))
+    return QString::fromLatin1(row->name.data(), qsizetype(row->name.size()));
   return QStringLiteral("device ") + Hex4(productId);
 }
 

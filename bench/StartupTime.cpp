@@ -39,8 +39,7 @@ int main(int argc, char* argv[]) {
   } else {
     brevak::TMainFormOptions options;
     options.hidBackend = std::make_unique<brevak::THidapiBackend>(
-        brevak::VendorId, std::vector<brevak::TKnownOutputReport>{{brevak::WheelBaseProductId, 64},
-                                                                  {brevak::ShifterProductId, 64}});
+        brevak::VendorId, brevak::CatalogueOutputReports());
     options.completeAfterFirstPaint = true;  // as the program starts it
     window = std::make_unique<brevak::TMainForm>(std::move(options));
   }

@@ -45,6 +45,7 @@
 #include "emulator/Emulator.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "telemetry/uTelemetryCsv.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

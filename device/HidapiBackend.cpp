@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "device/uReportDescriptor.h"
+#include "protocol/uCatalogue.h"
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -31,6 +32,12 @@
 #endif
 
 namespace brevak {
+
+std::vector<TKnownOutputReport> CatalogueOutputReports() {
+  std::vector<TKnownOutputReport> known;
+  for (const TDeviceRow& row : Devices) known.push_back({row.productId, row.reportSize});
+  return known;
+}
 
 namespace {
 

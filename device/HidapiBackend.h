@@ -15,6 +15,9 @@ struct TKnownOutputReport {
   uint16_t outputReportByteLength = 0;  // report id byte included
 };
 
+// The command report size of each device in the catalogue.
+std::vector<TKnownOutputReport> CatalogueOutputReports();
+
 class THidapiBackend final : public IHidBackend {
  public:
   // Only the interfaces of `vendorId` are looked at beyond their listing: their report

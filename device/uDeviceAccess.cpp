@@ -8,7 +8,7 @@
 #include <QTextStream>
 
 #include "device/uUdevRule.h"  // generated from packaging/70-brevak.rules
-#include "wheelbase/uPacket.h"
+#include "protocol/uCatalogue.h"
 
 #if defined(__unix__)
 #include <grp.h>
@@ -22,8 +22,8 @@ namespace brevak {
 namespace {
 
 QString ProductNameOf(uint16_t productId) {
-  if (productId == WheelBaseProductId) return QStringLiteral("wheel base");
-  if (productId == ShifterProductId) return QStringLiteral("shifter");
+  if (const TDeviceRow* row = FindDevice(VendorId, productId))
+    return QString::fromLatin1(row->name.data(), qsizetype(row->name.size()));
   return QStringLiteral("device %1").arg(productId, 4, 16, QLatin1Char('0'));
 }
 

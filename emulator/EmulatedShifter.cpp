@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uLittleEndian.h"
 
 namespace brevak {

@@ -7,6 +7,7 @@
 
 #include "emulator/EmulatedWheelStatistics.h"
 #include "wheelbase/uLittleEndian.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uPacket.h"
 
 namespace brevak {
@@ -86,23 +87,6 @@ void DefaultMotor(std::span<uint8_t> p) {
 
 }  // namespace
 
-size_t EmulatedWheelBase::ObjectSize(uint8_t objectType) {
-  switch (objectType) {
-    case 0: return 4;
-    case 1: return 48;
-    case 2: return 30;
-    case 3: return 50;
-    case 4: return 16;
-    case 5: return 28;
-    case 6: return 6;
-    case 160: return 36;
-    case 161: return 5;
-    case 175: return 16;
-    case 176: return 45;
-    case 254: return 48;
-    default: return 0;
-  }
-}
 
 EmulatedWheelBase::EmulatedWheelBase()
     : EmulatedDevice(brevak::VendorId, WheelBaseProductId, QStringLiteral("Brevak Wheel Base"),

@@ -53,7 +53,23 @@ class EmulatedWheelBase final : public EmulatedDevice {
   enum class TCopy { Working, Saved };
 
   // The payload size of an object type (0..6 and the statistics types); 0 for an unknown type.
-  static size_t ObjectSize(uint8_t objectType);
+  static constexpr size_t ObjectSize(uint8_t objectType) {
+    switch (objectType) {
+      case 0: return 4;
+      case 1: return 48;
+      case 2: return 30;
+      case 3: return 50;
+      case 4: return 16;
+      case 5: return 28;
+      case 6: return 6;
+      case 160: return 36;
+      case 161: return 5;
+      case 175: return 16;
+      case 176: return 45;
+      case 254: return 48;
+      default: return 0;
+    }
+  }
 
   EmulatedWheelBase();
   ~EmulatedWheelBase() override;

@@ -7,23 +7,17 @@
 namespace brevak {
 
 namespace {
-struct TKindRow {
-  TTelemetryKind kind;
-  uint8_t objectType;
-  size_t size;
-  std::string_view name;
-};
-constexpr std::array<TKindRow, TelemetryKindCount> Kinds{{
-    {TTelemetryKind::Joystick, 0, TJoystickReport::Size, "joystick"},
-    {TTelemetryKind::Encoder, ObjectType::EncoderReport, TEncoderReport::Size, "encoder"},
-    {TTelemetryKind::Pwm, ObjectType::PwmReport, TPWMReport::Size, "pwm"},
-    {TTelemetryKind::Calculated, ObjectType::CalculatedData, TCalculatedData::Size, "calculated"},
-    {TTelemetryKind::Biquad, ObjectType::BiquadReport, TBiquadReport::Size, "biquad"},
-    {TTelemetryKind::Ffb, ObjectType::FfbReport, TFFBReport::Size, "ffb"},
-}};
-static_assert(std::ranges::all_of(Kinds, [](const TKindRow& row) { return row.size <= TTelemetryReport::MaxBodySize; }));
+// The kinds' names in a recording, in kind order; the statistics kinds' objects are the catalogue's.
+constexpr std::array<std::string_view, TelemetryKindCount> KindNames{"joystick", "encoder", "pwm",
+                                                                     "calculated", "biquad", "ffb"};
 
-const TKindRow& Row(TTelemetryKind kind) { return Kinds[static_cast<size_t>(kind)]; }
+constexpr size_t KindBodySize(TTelemetryKind kind) {
+  const TObjectRow* row = FindTelemetryObject(kind);
+  return row ? row->recordSize : TJoystickReport::Size;
+}
+static_assert(std::ranges::all_of(std::array{TTelemetryKind::Joystick, TTelemetryKind::Encoder, TTelemetryKind::Pwm,
+                                             TTelemetryKind::Calculated, TTelemetryKind::Biquad, TTelemetryKind::Ffb},
+                                  [](TTelemetryKind kind) { return KindBodySize(kind) <= TTelemetryReport::MaxBodySize; }));
 }  // namespace
 
 TTelemetryReport TTelemetryReport::From(int64_t timeUs, TTelemetryKind kind, std::span<const uint8_t> received) {
@@ -38,13 +32,15 @@ TTelemetryReport TTelemetryReport::From(int64_t timeUs, TTelemetryKind kind, std
 std::span<const uint8_t> TTelemetryReport::Body() const { return std::span(body).first(BodySize(kind)); }
 
 std::optional<TTelemetryKind> StatisticsKind(uint8_t objectType) {
-  for (const TKindRow& row : Kinds)
-    if (row.kind != TTelemetryKind::Joystick && row.objectType == objectType) return row.kind;
-  return std::nullopt;
+  const TObjectRow* row = FindReply(TDeviceRole::WheelBase, objectType);
+  return row ? row->telemetry : std::nullopt;
 }
 
-uint8_t ObjectTypeOf(TTelemetryKind kind) { return Row(kind).objectType; }
-size_t BodySize(TTelemetryKind kind) { return Row(kind).size; }
-std::string_view KindName(TTelemetryKind kind) { return Row(kind).name; }
+uint8_t ObjectTypeOf(TTelemetryKind kind) {
+  const TObjectRow* row = FindTelemetryObject(kind);
+  return row ? row->type : 0;
+}
+size_t BodySize(TTelemetryKind kind) { return KindBodySize(kind); }
+std::string_view KindName(TTelemetryKind kind) { return KindNames[static_cast<size_t>(kind)]; }
 
 }  // namespace brevak

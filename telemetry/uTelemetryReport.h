@@ -9,10 +9,9 @@
 #include <span>
 #include <string_view>
 
-namespace brevak {
+#include "protocol/uCatalogue.h"  // TTelemetryKind
 
-enum class TTelemetryKind : uint8_t { Joystick, Encoder, Pwm, Calculated, Biquad, Ffb };
-inline constexpr size_t TelemetryKindCount = 6;
+namespace brevak {
 
 struct TTelemetryReport {
   static constexpr size_t MaxBodySize = 48;  // the largest record, the effect forces

@@ -71,14 +71,16 @@ class TFieldTable {
 
   const std::vector<TField>& Fields() const { return FFields; }
 
-  // Sets the controls from a record, in table order.
-  void Show(R record) const {
+  // Sets the controls from a record, in table order, but for the fields `keep` names: their
+  // controls hold a value the user set.
+  void Show(R record, const std::function<bool(std::string_view)>& keep = {}) const {
     std::vector<double> wire(FFields.size());
     record.VisitFields([&]<class V>(std::string_view name, V value) {
       wire[IndexOf(name)] = static_cast<double>(value);
       return value;
     });
-    for (size_t i = 0; i < FFields.size(); ++i) FFields[i].binding.show(wire[i]);
+    for (size_t i = 0; i < FFields.size(); ++i)
+      if (!keep || !keep(FFields[i].name)) FFields[i].binding.show(wire[i]);
   }
 
   // Reads the controls in table order into a zero-filled record. Whatever a binding raises ends

@@ -17,10 +17,8 @@
 
 namespace brevak {
 
-// The maker's USB ids.
+// The maker's USB vendor id; its products are in the catalogue (protocol/uCatalogue.h).
 inline constexpr uint16_t VendorId = 0x6699;
-inline constexpr uint16_t WheelBaseProductId = 0x6000;
-inline constexpr uint16_t ShifterProductId = 0x7000;
 
 inline constexpr uint8_t CommandReportId = 20;
 inline constexpr uint8_t ReplyReportId = 65;

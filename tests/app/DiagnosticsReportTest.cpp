@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "app/uDiagnostics.h"
-#include "wheelbase/uPacket.h"
+#include "protocol/uCatalogue.h"
 
 namespace brevak {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/fMain.h"
 #include "app/uDialogs.h"
 #include "tests/tools/ScreenshotStage.h"
-#include "wheelbase/fProfileImport.h"
+#include "app/fProfileImport.h"
 
 using namespace brevak;
 using namespace brevak::tools;

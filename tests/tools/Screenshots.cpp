@@ -14,7 +14,7 @@
 #include "app/fDeviceAccess.h"
 #include "app/fGuide.h"
 #include "tests/tools/ScreenshotStage.h"
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 
 using namespace brevak;
 using namespace brevak::tools;

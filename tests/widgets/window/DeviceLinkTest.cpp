@@ -171,8 +171,8 @@ class DeviceLinkTest : public QObject {
     TWindowFixture f;
     QVERIFY(f.Settle());
     f.Control<QComboBox>("cProfiles")->setCurrentIndex(2);
-    f.Show("TabShifter");  // the wheel base's answers are dropped there: the marks stay as sent
     f.wheel->ClearReceived();
+    f.wheel->DropNextReplies();  // unanswered, the marks stay as sent
     THidDevice* wheel = f.form->CurrentWheelBase();
     if (request == QLatin1String("Firmware")) f.form->RequestFirmware();
     if (request == QLatin1String("LoadJoy")) f.form->RequestJoystickConfig();
@@ -222,15 +222,15 @@ class DeviceLinkTest : public QObject {
 
   void wheelBaseReportsRoutedByTab_data() {
     QTest::addColumn<QString>("tab");
-    QTest::addColumn<bool>("handled");
+    QTest::addColumn<bool>("logged");
     QTest::newRow("Base") << "TabBase" << true;
     QTest::newRow("Hardware") << "TabHardware" << true;
     QTest::newRow("Debug") << "TabDebug" << true;
-    QTest::newRow("Shifter") << "TabShifter" << false;
+    QTest::newRow("Shifter") << "TabShifter" << false;  // the reply is taken in; only its hex line isn't written
   }
   void wheelBaseReportsRoutedByTab() {
     QFETCH(QString, tab);
-    QFETCH(bool, handled);
+    QFETCH(bool, logged);
     TWindowFixture f;
     QVERIFY(f.Settle());
     f.Show(qPrintable(tab));
@@ -243,13 +243,13 @@ class DeviceLinkTest : public QObject {
     f.wheel->InjectInputReport(CommandInterface, reply);
     QVERIFY(f.Sync(*f.wheel, CommandInterface));
 
-    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMin")->value() == -4321, handled);
-    QCOMPARE(f.wheel->AcknowledgedIds(), handled ? std::vector<uint8_t>{225} : std::vector<uint8_t>{});
-    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("225")), handled ? QStringLiteral("0") : QStringLiteral("1"));
-    // Every report of the command interface that is handled is logged byte by byte.
+    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMin")->value(), -4321);
+    QCOMPARE(f.wheel->AcknowledgedIds(), std::vector<uint8_t>{225});
+    QCOMPARE(f.form->RequestQ().Value(QStringLiteral("225")), QStringLiteral("0"));
+    // Every report of the command interface is logged byte by byte while a wheel base tab shows.
     QString hex;
     for (size_t i = 1; i < reply.size(); ++i) hex += QString::asprintf("%.2x ", reply[i]);
-    QCOMPARE(f.LogMessages().contains(hex), handled);
+    QCOMPARE(f.LogMessages().contains(hex), logged);
   }
 
   void hexLogLinesOfTheCommandInterfaceOnly() {

@@ -21,8 +21,8 @@
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
 #include "app/controls/TDecimalSpinEdit.h"
-#include "wheelbase/fProfileImport.h"
-#include "wheelbase/fSettings.h"
+#include "app/fProfileImport.h"
+#include "app/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
@@ -266,6 +266,78 @@ class ProfileFilesTest : public QObject {
     QVERIFY(f.Logged(QStringLiteral("Profile import: Not known to this program, ignored: pedals, wheelBase.rumble")));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
     QCOMPARE(ControlsProfile(f), QByteArray(before).replace("\"steeringAngle\": 900", "\"steeringAngle\": 540"));
+  }
+
+  // Imported while the wheel base is away, a profile stays in the controls when it first connects:
+  // the profile load that follows shows and writes back the rest, and only Apply sends the file's.
+  void importWithoutTheWheelBaseOutlivesItsFirstConnection() {
+    TWindowFixture f(TWindowFixture::Devices(false, true));
+    QVERIFY(f.Settle());
+    const QString path = f.FilePath(QStringLiteral("profile.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 540}, "joystick": {"xAxisMax": 1234}})");
+    file.close();
+    PickFile(path);
+    TAnswerImport answer(true);
+    Trigger(f, "ImportProfile1");
+    QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile imported")));
+    const uint16_t deviceAngle =
+        TWheelBaseConfig::Decode(f.wheel->Object(ObjectType::WheelBaseConfig)).steeringAngle;
+    QVERIFY(deviceAngle != 540);
+
+    f.wheel->Plug();
+    QVERIFY(f.SettleFirstConnection());
+    QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
+    QCOMPARE(f.Control<TDecimalSpinEdit>("xAxisMax")->value(), 1234.0);
+    // The load's write-back carries the wheel base's own steering range.
+    QCOMPARE(TWheelBaseConfig::Decode(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase")))).steeringAngle,
+             deviceAngle);
+    QVERIFY(f.LastWheelPacket(QStringLiteral("Joystick")).empty());
+
+    f.Control<QPushButton>("btnApply")->click();
+    QCOMPARE(TWheelBaseConfig::Decode(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase")))).steeringAngle, 540);
+  }
+
+  // A file that sets part of the Preferences before they were ever read: the rest are the wheel
+  // base's, in the difference table and in what OK sends, never the form's defaults.
+  void partialPreferencesTakeTheRestFromTheWheelBase() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TGeneralConfig device;
+    device.forceMultiplier = 2.5f;
+    device.enableEncoderPosFix = true;
+    device.enableDebug = true;
+    f.wheel->SetObject(ObjectType::GeneralConfig, TWindowFixture::Encoded(device));
+    const QString path = f.FilePath(QStringLiteral("profile.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"formatVersion": 1, "general": {"forceMultiplier": 3}})");
+    file.close();
+
+    QStringList rows;
+    PickFile(path);
+    TAnswerImport answer(true, [&](TFormProfileImport& dialog) {
+      const auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("gridChanges"));
+      for (int row = 0; row < grid->rowCount(); ++row)
+        rows << QStringLiteral("%1: %2 -> %3")
+                    .arg(grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text());
+    });
+    Trigger(f, "ImportProfile1");
+    QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile imported")));
+    QCOMPARE(rows, QStringList({QStringLiteral("general.forceMultiplier: 2.5 -> 3")}));
+
+    TFormSettings& dialog = f.form->FormSettings();
+    dialog.open();
+    QTRY_VERIFY(Acknowledged(f, {230}));
+    QCOMPARE(f.Control<TDecimalSpinEdit>("forceMultiplier")->value(), 3.0);
+    QVERIFY(f.Control<QCheckBox>("chkEnableEncoderPosFix")->isChecked());
+    QVERIFY(f.Control<QCheckBox>("chkEnableDebug")->isChecked());
+    f.wheel->ClearReceived();
+    QTest::mouseClick(f.Control<QPushButton>("btnOK"), Qt::LeftButton);
+    TGeneralConfig sent = device;
+    sent.forceMultiplier = 3.0f;
+    QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("GeneralConfig"))), TWindowFixture::Encoded(sent));
   }
 
   void badFileIsRefusedAndChangesNothing_data() {

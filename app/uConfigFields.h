@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uFieldTable.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -26,11 +27,15 @@ TFieldTable<TGeneralConfig> GeneralFields(const Ui::TFormSettings& ui);
 
 // The sections of a profile file, one per record.
 namespace ProfileSection {
-inline const QString WheelBase = QStringLiteral("wheelBase");
-inline const QString UserEffects = QStringLiteral("userEffects");
-inline const QString Joystick = QStringLiteral("joystick");
-inline const QString Motor = QStringLiteral("motor");
-inline const QString General = QStringLiteral("general");
+inline QString Of(uint8_t objectType) {
+  const std::string_view name = WheelBaseObject(objectType).profileSection;
+  return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+inline const QString WheelBase = Of(ObjectType::WheelBaseConfig);
+inline const QString UserEffects = Of(ObjectType::UserEffectConfig);
+inline const QString Joystick = Of(ObjectType::JoystickConfig);
+inline const QString Motor = Of(ObjectType::MotorConfig);
+inline const QString General = Of(ObjectType::GeneralConfig);
 }  // namespace ProfileSection
 
 // One field of the five records as a profile file names it: its section ("motor") and the

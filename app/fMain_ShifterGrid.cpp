@@ -13,7 +13,7 @@
 #include "app/controls/TGridLine.h"
 #include "app/controls/TGridPanel.h"
 #include "shifter/uShifterGrid.h"
-#include "shifter/uShifterTab.h"
+#include "app/uShifterTab.h"
 #include "ui_fMain.h"
 
 namespace brevak {

@@ -15,8 +15,9 @@
 #include "app/fMain.h"
 #include "app/controls/TColorSelector.h"
 #include "app/controls/TGridLine.h"
+#include "protocol/uCatalogue.h"
 #include "shifter/uShifterGrid.h"
-#include "shifter/uShifterTab.h"
+#include "app/uShifterTab.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -24,10 +25,10 @@ namespace brevak {
 
 namespace {
 
-constexpr uint8_t FirmwareObject = 0;
-constexpr uint8_t ConfigObject = 1;
-constexpr uint8_t PositionObject = 2;
-constexpr uint8_t ShifterConfigIndex = 6;  // object index of the "Shifter" write
+// The shifter's objects, by the type its reads ask for.
+const TObjectRow& FirmwareObject = ObjectRow(TDeviceRole::Shifter, 0);
+const TObjectRow& ConfigObject = ObjectRow(TDeviceRole::Shifter, 1);
+const TObjectRow& PositionObject = ObjectRow(TDeviceRole::Shifter, 2);
 constexpr int GearModeBit = 10;            // set: H-pattern; also gear 11
 
 const QColor GearLitColour(0x00, 0x80, 0x00);
@@ -55,8 +56,8 @@ void TMainForm::LoadShifterConfig() {
   // The two replies are told apart by their kind, so the second request needn't wait for the first
   // reply. Handling pending events in between would run device and timer handlers inside this
   // one, a second enumeration inside the first among them.
-  Recv(FCurrentShifter, 0, FirmwareObject, 0, ShifterRequestId, QStringLiteral("LoadShifterFWVersion"));
-  Recv(FCurrentShifter, 0, ConfigObject, 0, ShifterRequestId, QStringLiteral("LoadShifterConfig"));
+  Recv(FCurrentShifter, FirmwareObject);
+  Recv(FCurrentShifter, ConfigObject);
   const QSignalBlocker quiet(uiShifter->comboDebugStat);
   uiShifter->comboDebugStat->setCurrentIndex(NoReportItem);
 }
@@ -85,8 +86,7 @@ void TMainForm::SendShifterConfig() {
   c.filterFactor = static_cast<uint8_t>(static_cast<int>(std::trunc(uiShifter->filterFactor->value())));
   const uint32_t shownColor = uiShifter->fadeColorSelector->colorRef();
   c.fadeColor = shownColor == (FReportedFadeColor & 0x00FFFFFF) ? FReportedFadeColor : shownColor;
-  Send(FCurrentShifter, MakeWritePacket(SelectedProfileSlot(), TOperation::Write, 0, ShifterConfigIndex, c.Encode()),
-       QStringLiteral("Shifter"));
+  Send(FCurrentShifter, ConfigObject, c.Encode());
   {
     const QSignalBlocker quiet(uiShifter->comboDebugStat);
     uiShifter->comboDebugStat->setCurrentIndex(NoReportItem);
@@ -187,7 +187,9 @@ void TMainForm::ShowShifterGears(uint16_t gears) {
   // Gear 11's bit is also the mode: when it changes, the shifter reloads and is read again.
   if (IsGearLabelLit(uiShifter->lblGear11) != wasHPattern) {
     ReloadShifter();
-    Recv(FCurrentShifter, 0, ConfigObject, 0, ShifterRequestId, QStringLiteral("LoadShifterStat"));
+    // The same read as the configuration's, under a name of its own in the status bar.
+    Recv(FCurrentShifter, 0, ConfigObject.type, ConfigObject.readIndex, ConfigObject.requestId,
+         QStringLiteral("LoadShifterStat"));
     FProfileLoading.Mark(ShifterLoadingKey, true);
   }
   // The shifter's own mode wins over the box.
@@ -228,7 +230,7 @@ void TMainForm::comboDebugStatChange() {
 }
 
 void TMainForm::RequestShifterPos() {
-  Recv(FCurrentShifter, 0, PositionObject, 0, ShifterRequestId, QStringLiteral("LoadShifterPos"));
+  Recv(FCurrentShifter, PositionObject);
 }
 
 }  // namespace brevak

@@ -5,13 +5,9 @@
 #include "app/fMain.h"
 #include "device/uHidController.h"
 #include "log/uLogTime.h"
-#include "wheelbase/uPacket.h"
+#include "protocol/uCatalogue.h"
 
 namespace brevak {
-
-namespace {
-constexpr uint16_t CommandReportSize = 64;
-}  // namespace
 
 void TMainForm::ReportDeviceAccess(THidDevice* hidDev) {
   if (!hidDev || hidDev->HasReadWriteAccess() || hidDev->Attributes().VendorID != VendorId) return;

@@ -1,6 +1,6 @@
 #pragma once
-// An ordered list of name=value strings: the bookkeeping lists of the main window (pending requests
-// and profile-loading marks). Names compare without regard to case; setting a value replaces the
+// An ordered list of name=value strings: the bookkeeping lists of pending requests and
+// profile-loading marks. Names compare without regard to case; setting a value replaces the
 // entry of the same name; a name without an entry reads as the empty string.
 
 #include <QString>

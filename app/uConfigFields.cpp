@@ -1,4 +1,4 @@
-#include "wheelbase/uConfigFields.h"
+#include "app/uConfigFields.h"
 
 #include <cmath>
 

@@ -5,17 +5,20 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cmath>
 #include <optional>
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
 #include "app/uVersion.h"
+#include "links/TWheelBaseLink.h"
 #include "log/uThreadUtilities.h"
+#include "protocol/uCatalogue.h"
 #include "ui_TabBase.h"
-#include "wheelbase/fProfileImport.h"
-#include "wheelbase/fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/fProfileImport.h"
+#include "app/fSettings.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uProfileFile.h"
 
 namespace brevak {
@@ -68,6 +71,14 @@ std::optional<uint16_t> FileFfbFrequency(const QByteArray& text, const TProfileL
     if (reading.Accepted()) return static_cast<uint16_t>(reading.values.at(field.Key()));
   }
   return std::nullopt;
+}
+
+// The file sets at least one field of the Preferences.
+bool SetsPreferences(const QByteArray& text, const TProfileLayout& layout) {
+  TProfileLayout general;
+  for (const TProfileField& field : layout)
+    if (field.section == ProfileSection::General) general.push_back(field);
+  return !ReadProfile(text, general, {}).values.empty();
 }
 
 QString ListNote(const QString& what, const QStringList& fields) {
@@ -139,7 +150,7 @@ void TMainForm::ImportProfile1Click() {
   });
 }
 
-void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content) {
+void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked) {
   const QString refused =
       QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
   if (!content.error.isEmpty()) {
@@ -149,6 +160,29 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   // The controls are read when the file is there, so the table compares with what they hold now.
   const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
   TProfileLayout layout = Layout(bindings);
+  // The Preferences a file sets are compared with the wheel base's, and those it leaves out are the
+  // wheel base's too, never the form's defaults: they are read first when they never were. The
+  // import goes on with the reply, or without it once a profile load would have given up.
+  if (!generalAsked && FCurrentWheelBase && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
+      SetsPreferences(content.bytes, layout)) {
+    auto* wait = new QObject(this);
+    const auto resume = [this, wait, fileName, content] {
+      if (wait->property("done").toBool()) return;
+      wait->setProperty("done", true);
+      wait->deleteLater();
+      ImportProfile(fileName, content, true);
+    };
+    // Queued: the reply is shown in the Preferences and acknowledged before the import goes on.
+    connect(
+        FWheelBaseLink.get(), &TWheelBaseLink::configurationArrived, wait,
+        [resume](uint8_t type) {
+          if (type == ObjectType::GeneralConfig) RunGuarded(resume);
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(ProfileLoadTimeout.interval(), wait, [resume] { RunGuarded(resume); });
+    Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::GeneralConfig));
+    return;
+  }
   QStringList unreadable;
   const TProfileValues current = Values(bindings, unreadable);
   // The filters are checked against the force-feedback frequency they will work with: the file's,
@@ -186,12 +220,8 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     const auto value = reading.values.find(Key(b));
     if (value == reading.values.end()) continue;
     b.binding.show(value->second * b.binding.wirePerShown);
-    if (b.section == ProfileSection::WheelBase || b.section == ProfileSection::UserEffects)
-      FBaseImported = true;
-    else if (b.section == ProfileSection::General)
-      FFormSettings->KeepShownConfigOnce();
-    else
-      FHardwareImported = true;
+    if (const TObjectRow* object = FindProfileSection(b.section.toStdString()))
+      FWheelBaseLink->MarkPending(object->type, b.field.toStdString());
   }
   SetAppStatus(
       QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));

@@ -26,14 +26,8 @@ class TFormSettings : public QDialog {
   void btnCancelClick();
   // Shows the general configuration the wheel base reported.
   void ShowGeneralConfig(const TGeneralConfig& config);
-  // The dialog's next showing keeps what its controls hold instead of reading the wheel base's
-  // configuration: a profile file filled them.
-  void KeepShownConfigOnce() {
-    FKeepShownConfig = true;
-    FHoldsConfig = true;
-  }
   // The controls hold the wheel base's configuration or a profile file's, not the form's defaults.
-  bool HoldsConfig() const { return FHoldsConfig; }
+  bool HoldsConfig() const;
   const Ui::TFormSettings& Form() const { return *ui; }
 
  protected:
@@ -44,8 +38,6 @@ class TFormSettings : public QDialog {
   void FormShow();
   TMainForm& FMainForm;
   std::unique_ptr<Ui::TFormSettings> ui;
-  bool FKeepShownConfig = false;
-  bool FHoldsConfig = false;
 };
 
 }  // namespace brevak

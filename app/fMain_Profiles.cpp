@@ -10,6 +10,7 @@
 #include "device/uHidController.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabBase.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -23,10 +24,8 @@ constexpr int ProfileCount = 5;
 
 void TMainForm::LoadProfileConfig() {
   if (!FCurrentWheelBase) return;
-  const uint8_t slot = SelectedProfileSlot();
-  Recv(FCurrentWheelBase, slot, ObjectType::WheelBaseConfig, 0, WheelBaseRequestId, QStringLiteral("LoadWheelBase"));
-  Recv(FCurrentWheelBase, slot, ObjectType::UserEffectConfig, 3, UserEffectRequestId, QStringLiteral("LoadUserEffect"));
-  Recv(FCurrentWheelBase, slot, ObjectType::Telemetry, 4, TelemetryRequestId, QStringLiteral("LoadTelemetry"));
+  for (uint8_t type : {ObjectType::WheelBaseConfig, ObjectType::UserEffectConfig, ObjectType::Telemetry})
+    Recv(FCurrentWheelBase, WheelBaseObject(type));
   FProfileLoading.Mark(WheelBaseMark, true);
   FProfileLoading.Mark(UserEffectMark, true);
   FProfileLoading.Mark(TelemetryMark, true);
@@ -73,7 +72,7 @@ void TMainForm::ProfileLoadingAcknowledged(uint8_t id) {
     // The load ends with the Base tab written back in the form the device reported it. A field
     // that can't be written ends it all the same, with nothing sent.
     try {
-      btnApplyClick();
+      WriteBackLoadedProfile();
     } catch (const std::exception&) {
       EndProfileLoad(QStringLiteral("Profile load ended without writing the profile back"));
       throw;

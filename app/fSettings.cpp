@@ -1,4 +1,4 @@
-#include "wheelbase/fSettings.h"
+#include "app/fSettings.h"
 
 #include <utility>
 
@@ -6,8 +6,10 @@
 
 #include "app/fMain.h"
 #include "app/uDialogs.h"
+#include "links/TWheelBaseLink.h"
+#include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -32,9 +34,10 @@ void TFormSettings::showEvent(QShowEvent* event) {
 }
 
 void TFormSettings::FormShow() {
-  if (std::exchange(FKeepShownConfig, false)) return;
-  FMainForm.Recv(FMainForm.CurrentWheelBase(), FMainForm.SelectedProfileSlot(), ObjectType::GeneralConfig, 3, GeneralConfigRequestId,
-                 QStringLiteral("LoadGeneralConfig"));
+  // A profile file that set every field leaves nothing of the wheel base's to show; otherwise its
+  // reply fills the fields the file left out.
+  if (FMainForm.WheelBaseLink().AllPending<TGeneralConfig>(ObjectType::GeneralConfig)) return;
+  FMainForm.Recv(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig));
 }
 
 void TFormSettings::keyPressEvent(QKeyEvent* event) {
@@ -48,10 +51,8 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 
 void TFormSettings::SendGeneralConfig() {
   const TGeneralConfig c = GeneralFields(*ui).Read();
-  // The write names the object by its index (5) alone; its type byte stays zero.
-  FMainForm.Send(FMainForm.CurrentWheelBase(),
-                 MakeWritePacket(FMainForm.SelectedProfileSlot(), TOperation::Write, 0, 5, c.Encode()),
-                 QStringLiteral("GeneralConfig"));
+  if (FMainForm.Send(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig), c.Encode()))
+    FMainForm.WheelBaseLink().Sent(ObjectType::GeneralConfig, c.Encode());
 }
 
 void TFormSettings::btnOKClick() {
@@ -61,11 +62,16 @@ void TFormSettings::btnOKClick() {
   accept();
 }
 
+bool TFormSettings::HoldsConfig() const {
+  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  return link.Knows(ObjectType::GeneralConfig) || link.HasPending(ObjectType::GeneralConfig);
+}
+
 void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
-  GeneralFields(*ui).Show(config);
-  FHoldsConfig = true;
+  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  GeneralFields(*ui).Show(config, [&link](std::string_view field) { return link.IsPending(ObjectType::GeneralConfig, field); });
 }
 
 }  // namespace brevak

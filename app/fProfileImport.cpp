@@ -1,4 +1,4 @@
-#include "wheelbase/fProfileImport.h"
+#include "app/fProfileImport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

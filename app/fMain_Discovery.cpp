@@ -12,6 +12,7 @@
 #include "ui_TabHardware.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
+#include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
 
 
@@ -19,17 +20,16 @@
 namespace brevak {
 
 namespace {
-constexpr uint16_t CommandReportSize = 64;
 const QString Connected = QStringLiteral("Connected");
 const QString Disconnected = QStringLiteral("Disconnected");
 
-bool IsWheelBase(const THidDevice& dev) {
-  return dev.Attributes().VendorID == VendorId && dev.Attributes().ProductID == WheelBaseProductId;
+bool Is(const THidDevice& dev, TDeviceRole role) {
+  const TDeviceRow* row = FindDevice(dev.Attributes().VendorID, dev.Attributes().ProductID);
+  return row && row->role == role;
 }
-bool IsShifter(const THidDevice& dev) {
-  return dev.Attributes().VendorID == VendorId && dev.Attributes().ProductID == ShifterProductId;
-}
-// The wheel base's command interface is the one that can be written and takes 64-byte reports.
+bool IsWheelBase(const THidDevice& dev) { return Is(dev, TDeviceRole::WheelBase); }
+bool IsShifter(const THidDevice& dev) { return Is(dev, TDeviceRole::Shifter); }
+// The wheel base's command interface is the one that can be written and takes command reports.
 bool IsCommandInterface(const THidDevice& dev) {
   return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
 }
@@ -186,6 +186,11 @@ void TMainForm::DevMonTimer() {
   }
 }
 
+bool TMainForm::WheelBaseTabShowing() const {
+  const QWidget* page = ui->PageControl->currentWidget();
+  return page == ui->TabBase || page == ui->TabHardware || page == ui->TabDebug;
+}
+
 void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) {
   // A filter's cut-off can't go beyond half the force-feedback frequency.
   for (TTrackBar* filter : {uiBase->sOverallFilter, uiBase->sDamperFilter, uiBase->sInertiaFilter,
@@ -196,18 +201,19 @@ void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) {
 void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data) {
   if (FClosing || FSleeping) return;
   try {
-    QWidget* page = ui->PageControl->currentWidget();
     if (IsWheelBase(*hidDev)) {
-      if (page != ui->TabBase && page != ui->TabHardware && page != ui->TabDebug) return;
+      // Every report reaches the decoder whatever tab shows: a reply to a pending read is never
+      // dropped. What the wheel base's reports show on the Debug tab, its hex lines among them,
+      // is written only while a tab of the wheel base shows.
       if (IsCommandInterface(*hidDev)) {
         DecodeWheelBaseReport(reportID, data, 0);
-        LogReportLine(HexBytes(data), IsStreamedReport(reportID, data, 0));
+        if (WheelBaseTabShowing()) LogReportLine(HexBytes(data), IsStreamedReport(reportID, data, 0));
       } else {
         // The second interface's reports are replies with one leading byte, whatever their id.
         DecodeWheelBaseReport(ReplyReportId, data, 1);
       }
     } else if (IsShifter(*hidDev)) {
-      if (page == ui->TabShifter) DecodeShifterReport(hidDev, reportID, data);
+      if (ui->PageControl->currentWidget() == ui->TabShifter) DecodeShifterReport(hidDev, reportID, data);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));

@@ -8,8 +8,10 @@
 #include "app/fMain.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
-#include "wheelbase/fSettings.h"
-#include "wheelbase/uConfigFields.h"
+#include "links/TWheelBaseLink.h"
+#include "protocol/uCatalogue.h"
+#include "app/fSettings.h"
+#include "app/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -18,31 +20,14 @@ namespace brevak {
 namespace {
 // The record a configuration reply carries, by object type; 0 for the other types.
 size_t ConfigurationRecordSize(uint8_t type) {
-  switch (type) {
-    case ObjectType::JoystickConfig: return TJoystickConfig::Size;
-    case ObjectType::MotorConfig: return TMotorConfig::Size;
-    case ObjectType::WheelBaseConfig: return TWheelBaseConfig::Size;
-    case ObjectType::UserEffectConfig: return TUserEffectConfig::Size;
-    case ObjectType::GeneralConfig: return TGeneralConfig::Size;
-    default: return 0;
-  }
-}
-
-// The object type of the reply to each of the wheel base's reads; none for the ids that no fixed
-// read uses.
-std::optional<uint8_t> ReplyObjectType(uint8_t requestId) {
-  switch (requestId) {
-    case FirmwareRequestId: return ObjectType::FirmwareVersion;
-    case JoystickRequestId: return ObjectType::JoystickConfig;
-    case MotorRequestId: return ObjectType::MotorConfig;
-    case WheelBaseRequestId: return ObjectType::WheelBaseConfig;
-    case UserEffectRequestId: return ObjectType::UserEffectConfig;
-    case TelemetryRequestId: return ObjectType::Telemetry;
-    case GeneralConfigRequestId: return ObjectType::GeneralConfig;
-    default: return std::nullopt;
-  }
+  const TObjectRow* row = FindReply(TDeviceRole::WheelBase, type);
+  return row && !row->streamed && !row->writeName.empty() ? row->recordSize : 0;
 }
 }  // namespace
+
+std::function<bool(std::string_view)> TMainForm::PendingFields(uint8_t objectType) const {
+  return [link = FWheelBaseLink.get(), objectType](std::string_view field) { return link->IsPending(objectType, field); };
+}
 
 void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset) {
   if (FSleeping) return;
@@ -50,7 +35,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
                                       static_cast<size_t>(data.size()));
   if (reportID == JoystickReportId) {
     const TJoystickReport joystick = TJoystickReport::Decode(body);
-    if (TelemetryLiveJoystick(body)) ShowJoystickReport(joystick);
+    if (TelemetryLiveJoystick(body) && WheelBaseTabShowing()) ShowJoystickReport(joystick);
     WheelAnimationStep(joystick.x);
     return;
   }
@@ -59,12 +44,12 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   const size_t s = offset == 1 ? 1 : 0;
   const auto type = le::Get<uint8_t>(body, s);
   const auto id = le::Get<uint8_t>(body, s + 1);
-  if (id != StatisticsRequestId && !FRequestQ.IsSet(QString::number(id))) return;
+  if (id != StatisticsRequestId && !RequestQ().IsSet(QString::number(id))) return;
   // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
   // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
   // without the record it asked for and write the Base tab over the profile.
-  if (const std::optional<uint8_t> expected = ReplyObjectType(id); expected && *expected != type) {
-    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(*expected));
+  if (const TObjectRow* expected = FindWheelBaseRead(id); expected && expected->replyType != type) {
+    SetSysLog(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(expected->replyType));
     return;
   }
   const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
@@ -76,28 +61,29 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
     return;
   }
 
+  FWheelBaseLink->TakeReply(type, payload);
   switch (type) {
     case ObjectType::FirmwareVersion: {
-      const QString version = QString::fromStdString(TFirmwareVersion::Decode(payload).ToString());
+      const QString version = FWheelBaseLink->FirmwareVersion();
       SetSysLog(QStringLiteral("FW Version: ") + version);
       FStatusPanels->SetText(FirmwarePanel, version);
       break;
     }
     case ObjectType::JoystickConfig:
-      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload));
+      JoystickFields(*uiHardware).Show(TJoystickConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::MotorConfig:
-      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload));
+      MotorFields(*uiHardware).Show(TMotorConfig::Decode(payload), PendingFields(type));
       // The filters' range follows the frequency the wheel base runs at (as its box shows it),
       // before its filters arrive: a range left from another frequency would cap them, and Apply
       // would write that back.
       LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
       break;
     case ObjectType::WheelBaseConfig:
-      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload));
+      WheelBaseFields(*uiBase).Show(TWheelBaseConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::UserEffectConfig:
-      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload));
+      UserEffectFields(*uiBase).Show(TUserEffectConfig::Decode(payload), PendingFields(type));
       break;
     case ObjectType::GeneralConfig:
       FFormSettings->ShowGeneralConfig(TGeneralConfig::Decode(payload));
@@ -106,8 +92,9 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
       // Telemetry (type 4), the live statistics and unknown types change nothing here.
       break;
   }
-  if (id == StatisticsRequestId && !TelemetryLiveStatistics(type, payload)) return;
-  ShowStatisticsAndLog(type, payload);
+  // Live telemetry and its recording take every statistics report.
+  const bool live = id != StatisticsRequestId || TelemetryLiveStatistics(type, payload);
+  if (live && WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
   if (id != StatisticsRequestId) SendAck(FCurrentWheelBase, id);
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// Sending command packets to the devices and keeping track of the requests that expect a reply.
+// No window: the outcome of each write goes to the status function it is given, and why a device
+// couldn't be written to the log function.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include <QString>
+
+#include "links/uNameValueList.h"
+#include "wheelbase/uPacket.h"
+
+namespace brevak {
+
+class THidDevice;
+struct TObjectRow;
+
+class TCommandChannel {
+ public:
+  using TReport = std::function<void(const QString&)>;
+  TCommandChannel(TReport status, TReport log) : FStatus(std::move(status)), FLog(std::move(log)) {}
+
+  // One output report of the device's size, the packet at its start; whether it reached the device.
+  bool Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
+  bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {
+    return Send(dev, packet.bytes.data(), rqType, packet.length);
+  }
+  // A read whose reply is tracked under `reqID` in RequestQ. Nothing without a device.
+  void Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
+            const QString& identifier);
+  // The read and the write of a catalogue object; `profileSlot` is the selected profile's.
+  void Recv(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot);
+  bool Send(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot, std::span<const uint8_t> payload);
+  void Load(THidDevice* dev, uint8_t profile);
+  void Save(THidDevice* dev, uint8_t profile);
+  // Acknowledges the reply to `id`; the packet carries the selected profile's slot.
+  void SendAck(THidDevice* dev, uint8_t profileSlot, uint8_t id);
+
+  // Pending requests: name = request id in decimal, "1" pending, "0" acknowledged.
+  const TNameValueList& RequestQ() const { return FRequestQ; }
+
+  // An action whose steps each send a packet (Apply, Save, OK): every step goes out even after one
+  // failed, and the first failure's message is the one the status keeps, rather than a later
+  // step's success. Nested actions count as one.
+  void BeginCompound() { ++FCompoundDepth; }
+  void EndCompound();
+
+ private:
+  bool Failed(const QString& status);
+
+  TReport FStatus;
+  TReport FLog;
+  TNameValueList FRequestQ;
+  int FCompoundDepth = 0;    // compound actions under way, nested ones included
+  QString FCompoundFailure;  // the status message of their first failed step
+};
+
+}  // namespace brevak
