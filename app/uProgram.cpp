@@ -38,6 +38,7 @@ int RunProgram(int argc, char* argv[], const TBackendFactory& makeBackend,
   options.completeAfterFirstPaint = true;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
+  if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
                      QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
   if (windowCreated) windowCreated();
