@@ -21,6 +21,8 @@ struct TLocationCase {
   const char* logFolder;
 };
 
+void PrintTo(const TLocationCase& c, std::ostream* out) { *out << c.name; }
+
 class LocationRule : public testing::TestWithParam<TLocationCase> {};
 
 TEST_P(LocationRule, PicksTheFolders) {
