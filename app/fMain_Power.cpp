@@ -69,7 +69,7 @@ void TMainForm::WMQUERYENDSESSION(TMessage& Message) {
 }
 
 void TMainForm::WMENDSESSION(TMessage& Message) {
-  SetSysLog(QStringLiteral("Windows shutdown mode executed"));
+  SetSysLog(EndSessionLogText(Message));
   Message.Result = 0;
   // WParam 0: the end was cancelled and the session goes on, and so does the program.
   if (Message.WParam == 0) return;

@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if defined(__unix__)
+#if !defined(_WIN32)
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -22,16 +23,33 @@ QString XdgFolder(const QString& variable, const QString& home, const QString& f
 
 }  // namespace
 
+bool IsSystemFolder(const QString& folder) {
+  const QString path = QDir::cleanPath(folder);
+  static const QStringList systemFolders = {QStringLiteral("/usr"), QStringLiteral("/opt"), QStringLiteral("/bin"),
+                                            QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/etc"),
+                                            QStringLiteral("/var")};
+  for (const QString& top : systemFolders)
+    if (path == top || path.startsWith(top + QLatin1Char('/'))) return true;
+  return false;
+}
+
 TLocations ResolveLocations(const TLocationInputs& inputs) {
   const QFileInfo executable(inputs.executablePath);
   const QString name = executable.completeBaseName();
   const QString besideExecutable = executable.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".ini");
 
   TLocations locations;
-  const QString config = XdgFolder(inputs.xdgConfigHome, inputs.home, QStringLiteral(".config"));
-  const QString state = XdgFolder(inputs.xdgStateHome, inputs.home, QStringLiteral(".local/state"));
+  // Root's own folders: $HOME and the XDG variables may still be the user's under `sudo -E`.
+  const QString home = inputs.runningAsRoot ? inputs.accountHome : inputs.home;
+  const QString config = XdgFolder(inputs.runningAsRoot ? QString() : inputs.xdgConfigHome, home, QStringLiteral(".config"));
+  const QString state = XdgFolder(inputs.runningAsRoot ? QString() : inputs.xdgStateHome, home, QStringLiteral(".local/state"));
+  if (inputs.runningAsRoot)
+    locations.warning = QStringLiteral("Running as root: the settings and logs are kept in root's own folders, not in the "
+                                       "user's. The udev rule 70-brevak.rules lets the signed-in user use the devices "
+                                       "without root.");
+  const bool portable = inputs.executableFolderWritable && !inputs.runningAsRoot && !IsSystemFolder(executable.absolutePath());
   // Without any per-user folder the portable rule is the only one left.
-  if (inputs.executableFolderWritable || config.isEmpty() || state.isEmpty()) {
+  if (portable || config.isEmpty() || state.isEmpty()) {
     locations.portable = true;
     locations.settingsFile = besideExecutable;
     locations.logFolder = QDir::cleanPath(inputs.workingFolder);
@@ -65,6 +83,9 @@ TLocationInputs CurrentLocationInputs() {
   inputs.home = qEnvironmentVariable("HOME");
   inputs.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   inputs.xdgStateHome = qEnvironmentVariable("XDG_STATE_HOME");
+  inputs.runningAsRoot = ::geteuid() == 0;
+  if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir)
+    inputs.accountHome = QFile::decodeName(account->pw_dir);
 #endif
   return inputs;
 }

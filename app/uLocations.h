@@ -3,9 +3,12 @@
 //
 // A copy run from a folder it may write to (unpacked or built by the user) is portable: the
 // settings file lies beside the executable and the logs go to the working folder, as always. An
-// installed copy (its folder read-only to the user) uses the per-user folders instead: the
-// settings under the XDG config folder, the logs under the XDG state folder, each in a
-// subfolder named after the executable. It never writes into the home folder itself.
+// installed copy (its folder read-only to the user, or a system folder such as /usr/bin or /opt,
+// which root may write to) uses the per-user folders instead: the settings under the XDG config
+// folder, the logs under the XDG state folder, each in a subfolder named after the executable.
+// It never writes into the home folder itself. Run as root, the program is never portable and
+// uses root's own folders, found from the account, not from variables `sudo` may have kept: it
+// leaves no root-owned files where the user keeps theirs.
 
 #include <QString>
 
@@ -18,13 +21,20 @@ struct TLocationInputs {
   QString home;               // $HOME
   QString xdgConfigHome;      // $XDG_CONFIG_HOME, empty when unset
   QString xdgStateHome;       // $XDG_STATE_HOME, empty when unset
+  bool runningAsRoot = false;
+  QString accountHome;        // the home folder of the account the program runs as (password database)
 };
 
 struct TLocations {
   bool portable = false;
   QString settingsFile;  // full path of the settings file
   QString logFolder;     // where "application.log" and a relative debug log name go
+  QString warning;       // a line for the log about the choice, empty when there is nothing to say
 };
+
+// Whether `folder` is one of the system's own: /usr, /opt, /bin, /sbin, /lib, /etc, /var or
+// below one of them.
+bool IsSystemFolder(const QString& folder);
 
 // The rule itself, without looking at the disk or the environment.
 TLocations ResolveLocations(const TLocationInputs& inputs);

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 namespace brevak {
 
 namespace {
@@ -29,6 +33,23 @@ TPowerEvent PowerEventFor(uintptr_t code) {
   for (const TPowerRow& row : PowerRows)
     if (row.code == code) return {QString::fromLatin1(row.logText), row.action};
   return {QStringLiteral("### !!! This event is not handled! !!! ### ID: ") + QString::number(code), TPowerAction::None};
+}
+
+QString EndSessionLogText([[maybe_unused]] const TMessage& message) {
+#ifdef Q_OS_WIN
+  return QStringLiteral("Windows shutdown mode executed");
+#else
+  switch (message.LParam) {
+    case SIGTERM:
+      return QStringLiteral("Received SIGTERM (asked to end): closing the program");
+    case SIGINT:
+      return QStringLiteral("Received SIGINT (interrupted from the terminal): closing the program");
+    case SIGHUP:
+      return QStringLiteral("Received SIGHUP (the terminal or the session has closed): closing the program");
+    default:
+      return QStringLiteral("Received signal ") + QString::number(message.LParam) + QStringLiteral(": closing the program");
+  }
+#endif
 }
 
 }  // namespace brevak

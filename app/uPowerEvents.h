@@ -40,6 +40,10 @@ struct TPowerEvent {
 // "not handled" line with its number and no action.
 TPowerEvent PowerEventFor(uintptr_t code);
 
+// The log line for the end of the session. Windows names its own message; on Linux the end comes
+// as a termination signal, whose number the source puts in the message's LParam.
+QString EndSessionLogText(const TMessage& message);
+
 // The power-broadcast code for logind's PrepareForSleep: true before the sleep, false after it.
 constexpr uintptr_t PowerCodeForPrepareForSleep(bool start) { return start ? PowerSuspendCode : PowerResumeSuspendCode; }
 

@@ -32,6 +32,7 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
   options.completeAfterFirstPaint = true;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
+  if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
                      QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
   if (windowCreated) windowCreated();

@@ -7,12 +7,15 @@
 #include "app/uTrace.h"
 
 #ifdef Q_OS_LINUX
-#include <csignal>
+#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QSocketNotifier>
 #endif
 
@@ -29,22 +32,70 @@ namespace brevak {
 
 #ifdef Q_OS_LINUX
 
+namespace {
+const QString LogindService = QStringLiteral("org.freedesktop.login1");
+const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+}  // namespace
+
 TLogindSleepWatcher::TLogindSleepWatcher(const QDBusConnection& bus, TSystemMessageDispatch dispatch, QObject* parent)
-    : QObject(parent), FDispatch(std::move(dispatch)) {
-  if (!bus.isConnected()) {
-    qCDebug(lcTrace) << "No bus for the sleep signal:" << bus.lastError().message();
+    : QObject(parent), FBus(bus), FDispatch(std::move(dispatch)) {
+  if (!FBus.isConnected()) {
+    qCDebug(lcTrace) << "No bus for the sleep signal:" << FBus.lastError().message();
     return;
   }
   // Qt's D-Bus connections name their receiver by slot signature only.
-  FWatching = QDBusConnection(bus).connect(
-      QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-      QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-      SLOT(PrepareForSleep(bool)));
+  FWatching = FBus.connect(LogindService, LogindPath, LogindManager, QStringLiteral("PrepareForSleep"), this,
+                           SLOT(PrepareForSleep(bool)));
+  // A lock nobody would release (no signal to say when) would only hold every sleep back.
+  if (FWatching) TakeSleepLock();
 }
 
+TLogindSleepWatcher::~TLogindSleepWatcher() { ReleaseSleepLock(); }
+
 void TLogindSleepWatcher::PrepareForSleep(bool start) {
+  FAsleep = start;
   TMessage message{PowerBroadcastMessage, PowerCodeForPrepareForSleep(start), 0, 0};
   FDispatch(message);
+  // The devices have been let go (or taken up again): the system may sleep now, and the next
+  // sleep waits for us again.
+  if (start)
+    ReleaseSleepLock();
+  else
+    TakeSleepLock();
+}
+
+void TLogindSleepWatcher::TakeSleepLock() {
+  if (FSleepLock >= 0 || FLockRequested) return;
+  QDBusMessage inhibit = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
+  inhibit << QStringLiteral("sleep") << QStringLiteral("Brevak Configuration")
+          << QStringLiteral("Lets go of the wheel base and the shifter before the system sleeps")
+          << QStringLiteral("delay");
+  // Asked without waiting: the window never stalls on logind.
+  auto* answer = new QDBusPendingCallWatcher(FBus.asyncCall(inhibit), this);
+  FLockRequested = true;
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    FLockRequested = false;
+    QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
+    if (reply.isError()) {
+      qCDebug(lcTrace) << "No sleep lock from logind:" << reply.error().message();
+      return;
+    }
+    // Taken out of the reply, so that closing it is what releases the lock, and nothing else.
+    const int lock = reply.value().takeFileDescriptor();
+    if (!FAsleep) {
+      FSleepLock = lock;  // -1 on a bus that can't pass descriptors: no lock
+      return;
+    }
+    if (lock >= 0) ::close(lock);  // too late for this sleep; the resume takes a new one
+  });
+}
+
+void TLogindSleepWatcher::ReleaseSleepLock() {
+  if (FSleepLock < 0) return;
+  ::close(FSleepLock);
+  FSleepLock = -1;
 }
 
 namespace {
@@ -52,15 +103,19 @@ int SignalSockets[2] = {-1, -1};  // [0] written by the signal handler, [1] read
 constexpr int TerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void OnTerminationSignal(int signalNumber) {
+  const int interruptedErrno = errno;  // the code this handler interrupted may be about to read it
   const char byte = static_cast<char>(signalNumber);
-  // Only async-signal-safe calls here; a full socket means a signal is already on its way.
+  // Only async-signal-safe calls here. The socket never blocks: when it is full, signals are
+  // already waiting to be read and this one adds nothing.
   [[maybe_unused]] const ssize_t written = ::write(SignalSockets[0], &byte, 1);
+  errno = interruptedErrno;
 }
 }  // namespace
 
 TTerminationSignalWatcher::TTerminationSignalWatcher(TSystemMessageDispatch dispatch, QObject* parent)
     : QObject(parent), FDispatch(std::move(dispatch)) {
-  if (SignalSockets[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalSockets) != 0) {
+  if (SignalSockets[0] < 0 &&
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, SignalSockets) != 0) {
     qCDebug(lcTrace) << "No socket pair for the termination signals";
     return;
   }
@@ -70,18 +125,28 @@ TTerminationSignalWatcher::TTerminationSignalWatcher(TSystemMessageDispatch disp
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signalNumber : TerminationSignals) ::sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber : TerminationSignals) {
+    struct sigaction previous = {};
+    if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
+    // Whoever started us asked for this signal to be ignored (nohup): it stays so.
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+    if (::sigaction(signalNumber, &action, nullptr) == 0) FReplaced.emplace_back(signalNumber, previous);
+  }
 }
 
 TTerminationSignalWatcher::~TTerminationSignalWatcher() {
-  if (FNotifier == nullptr) return;
-  for (int signalNumber : TerminationSignals) ::signal(signalNumber, SIG_DFL);
+  for (const auto& [signalNumber, previous] : FReplaced) ::sigaction(signalNumber, &previous, nullptr);
 }
 
 void TTerminationSignalWatcher::SignalReceived() {
-  char byte = 0;
-  if (::read(SignalSockets[1], &byte, 1) != 1) return;
-  TMessage message{EndSessionMessage, 1, 0, 0};
+  // Everything that came in so far ends the session once, named after the first signal.
+  char bytes[64];
+  int first = 0;
+  ssize_t count = 0;
+  while ((count = ::read(SignalSockets[1], bytes, sizeof bytes)) > 0)
+    if (first == 0) first = static_cast<unsigned char>(bytes[0]);
+  if (first == 0) return;
+  TMessage message{EndSessionMessage, 1, first, 0};
   FDispatch(message);
 }
 

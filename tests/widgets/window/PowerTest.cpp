@@ -1,18 +1,26 @@
 // Power and session events through the window's one entry for them: the power codes and their log
 // lines, suspend and resume with the devices staying plugged in, everything that keeps quiet while
 // the system sleeps, the end-of-session query and end, and the real sources on Linux: the
-// termination signals and logind's sleep signal on a bus of the test's own.
+// termination signals and logind's sleep signal and sleep lock, from a stand-in for logind on a bus
+// of the test's own.
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -38,6 +46,101 @@ QStringList Dispatch(TWindowFixture& f, TMessage message, bool* handled = nullpt
 }
 
 qsizetype Count(TWindowFixture& f, const char* line) { return f.LogMessages().count(QLatin1String(line)); }
+
+// What the log says when a termination signal ends the program.
+QString EndLine(int signalNumber) {
+  switch (signalNumber) {
+    case SIGTERM:
+      return QStringLiteral("Received SIGTERM (asked to end): closing the program");
+    case SIGINT:
+      return QStringLiteral("Received SIGINT (interrupted from the terminal): closing the program");
+    case SIGHUP:
+      return QStringLiteral("Received SIGHUP (the terminal or the session has closed): closing the program");
+    default:
+      return {};
+  }
+}
+
+void (*Disposition(int signalNumber))(int) {
+  struct sigaction current = {};
+  ::sigaction(signalNumber, nullptr, &current);
+  return current.sa_handler;
+}
+
+// The manager part of logind, as far as the sleep lock goes: each lock is the write end of a pipe
+// handed to the caller; the read end here sees the end of the pipe when the caller closes it.
+// Every step goes to `events`.
+class TLogindStandIn : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+ public:
+  explicit TLogindStandIn(QStringList& events, bool refuse) : FEvents(events), FRefuse(refuse) {}
+  ~TLogindStandIn() override {
+    for (int fd : FHeld) ::close(fd);
+  }
+
+  // Whether a lock handed out is still open on the caller's side, looked at this very moment.
+  bool LockHeld() const {
+    for (int fd : FHeld) {
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 0) == 0) return true;
+    }
+    return false;
+  }
+
+ public slots:
+  QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode) {
+    if (FRefuse) {
+      FEvents << QStringLiteral("lock refused");
+      sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not for you"));
+      return {};
+    }
+    FEvents << QStringLiteral("lock taken (%1, %2)").arg(what, mode);
+    if (who.isEmpty() || why.isEmpty()) FEvents << QStringLiteral("no who or why");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+    const int readEnd = ends[0];
+    FHeld << readEnd;
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, readEnd] {
+      FEvents << QStringLiteral("lock released");
+      notifier->setEnabled(false);
+      notifier->deleteLater();
+      FHeld.removeOne(readEnd);
+      ::close(readEnd);
+    });
+    QDBusUnixFileDescriptor lock(ends[1]);  // a copy goes with the answer
+    ::close(ends[1]);
+    return lock;
+  }
+
+ private:
+  QStringList& FEvents;
+  bool FRefuse;
+  QList<int> FHeld;
+};
+
+// A bus of the test's own, with two connections to it, all gone with it.
+struct TPrivateBus {
+  QProcess daemon;
+  QString address;
+  ~TPrivateBus() {
+    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-listener"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-logind"));
+    daemon.terminate();
+    daemon.waitForFinished();
+  }
+  bool Start() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty()) return false;
+    daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!daemon.waitForReadyRead()) return false;
+    address = QString::fromLatin1(daemon.readLine()).trimmed();
+    return true;
+  }
+  QDBusConnection Listener() { return QDBusConnection::connectToBus(address, QStringLiteral("brevak-listener")); }
+  QDBusConnection Logind() { return QDBusConnection::connectToBus(address, QStringLiteral("brevak-logind")); }
+};
 
 // Runs the event loop the way the program does and returns its exit code: `action` runs first, and
 // 99 ends the loop after `more` milliseconds if nothing else did.
@@ -113,6 +216,12 @@ const std::vector<TQuietCase> QuietWhileAsleep = {
 class PowerTest : public QObject {
   Q_OBJECT
  private slots:
+  // A test started as a shell's background job inherits SIGINT ignored; these tests start from the
+  // default handling.
+  void initTestCase() {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) ::signal(signalNumber, SIG_DFL);
+  }
+
   void eventsWithoutAnAction_data() {
     QTest::addColumn<qulonglong>("code");
     QTest::addColumn<QString>("line");
@@ -235,12 +344,12 @@ class PowerTest : public QObject {
     QFETCH(qulonglong, ends);
     QFETCH(int, exitCode);
     TWindowFixture f(TWindowFixture::NoDevices());
-    TMessage end{EndSessionMessage, uintptr_t(ends), 0, 7};
+    TMessage end{EndSessionMessage, uintptr_t(ends), SIGTERM, 7};
     QCOMPARE(RunProgram([&] { f.form->SystemMessage(end); }), exitCode);
-    QCOMPARE(f.LogMessages().filter(QStringLiteral("Windows")), QStringList{QStringLiteral("Windows shutdown mode executed")});
+    QCOMPARE(f.LogMessages().filter(QStringLiteral("closing")), QStringList{EndLine(SIGTERM)});
     QCOMPARE(end.Result, intptr_t(0));
     // A real end leaves its last line on disk before the window goes.
-    if (ends) QVERIFY(f.ReadFile(QStringLiteral("application.log")).endsWith("] Windows shutdown mode executed\r\n"));
+    if (ends) QVERIFY(f.ReadFile(QStringLiteral("application.log")).endsWith("] " + EndLine(SIGTERM).toUtf8() + "\r\n"));
   }
 
   void systemCommandIsLeftToTheDefaultHandling() {
@@ -264,42 +373,111 @@ class PowerTest : public QObject {
     f.form.reset();
     const QByteArray log = f.ReadFile(QStringLiteral("application.log"));
     QVERIFY(log.contains("] working\r\n"));
-    QVERIFY(log.endsWith("] Windows shutdown mode executed\r\n"));
+    QVERIFY2(log.endsWith("] " + EndLine(signalNumber).toUtf8() + "\r\n"), log.right(200).constData());
   }
 
-  // logind's PrepareForSleep, sent by a stand-in for logind on a private bus.
-  void logindSleepSignal() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed");
-    QProcess bus;
-    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus.waitForReadyRead());
-    const QString address = QString::fromLatin1(bus.readLine()).trimmed();
+  // nohup, or a shell starting a background job, leaves the signal ignored: so it stays, while the
+  // watcher runs and after it goes; the other two are caught and get their default back.
+  void ignoredSignalStaysIgnored_data() {
+    QTest::addColumn<int>("ignored");
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+  }
+  void ignoredSignalStaysIgnored() {
+    QFETCH(int, ignored);
+    ::signal(ignored, SIG_IGN);
     {
-      QDBusConnection listener = QDBusConnection::connectToBus(address, QStringLiteral("brevak-listener"));
-      QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("brevak-logind"));
-      QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
-
-      TWindowFixture f;
-      QVERIFY(f.Settle());
-      TLogindSleepWatcher watcher(listener, [&](TMessage& m) { return f.form->SystemMessage(m); });
-      QVERIFY(watcher.IsWatching());
-      for (const bool start : {true, false}) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
-        signal << start;
-        QVERIFY(logind.send(signal));
-        QTRY_COMPARE(f.form->Sleeping(), start);
+      TTerminationSignalWatcher watcher([](TMessage&) { return true; });
+      for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        if (signalNumber == ignored)
+          QVERIFY(Disposition(signalNumber) == SIG_IGN);
+        else
+          QVERIFY(Disposition(signalNumber) != SIG_IGN && Disposition(signalNumber) != SIG_DFL);
       }
-      QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 4")));
-      QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 7")));
-      QVERIFY(f.Settle());
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-listener"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("brevak-logind"));
-    bus.terminate();
-    bus.waitForFinished();
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+      QVERIFY(Disposition(signalNumber) == (signalNumber == ignored ? SIG_IGN : SIG_DFL));
+    ::signal(ignored, SIG_DFL);
+  }
+
+  // Far more signals than the socket holds, before the event loop reads any: the handler neither
+  // blocks on the full socket nor changes errno under the code it interrupts, and the whole burst
+  // ends the session once.
+  void signalBurst() {
+    QList<intptr_t> ends;
+    TTerminationSignalWatcher watcher([&](TMessage& m) {
+      ends << m.LParam;
+      return true;
+    });
+    for (int i = 0; i < 10000; ++i) {
+      errno = ERANGE;
+      ::raise(SIGTERM);
+      if (errno != ERANGE) QFAIL(qPrintable(QStringLiteral("errno changed at signal %1").arg(i)));
+    }
+    QTRY_COMPARE(ends, QList<intptr_t>{SIGTERM});
+    QCoreApplication::processEvents();
+    QCOMPARE(ends, QList<intptr_t>{SIGTERM});
+  }
+
+  // logind's PrepareForSleep and its sleep lock, from a stand-in for logind on a private bus. The
+  // lock holds the sleep back until the devices are let go, and is taken again after the resume;
+  // without it the program sleeps and wakes all the same.
+  void logindSleep_data() {
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("logind hands out the lock")
+        << false
+        << QStringList{QStringLiteral("lock taken (sleep, delay)"),  QStringLiteral("PrepareForSleep(true)"),
+                       QStringLiteral("devices let go, lock held"), QStringLiteral("lock released"),
+                       QStringLiteral("PrepareForSleep(false)"),     QStringLiteral("devices taken up"),
+                       QStringLiteral("lock taken (sleep, delay)")};
+    QTest::newRow("logind refuses it")
+        << true
+        << QStringList{QStringLiteral("lock refused"),     QStringLiteral("PrepareForSleep(true)"),
+                       QStringLiteral("devices let go, lock not held"), QStringLiteral("PrepareForSleep(false)"),
+                       QStringLiteral("devices taken up"),     QStringLiteral("lock refused")};
+  }
+  void logindSleep() {
+    QFETCH(bool, refuse);
+    QFETCH(QStringList, expected);
+    TPrivateBus bus;
+    if (!bus.Start()) QSKIP("No dbus-daemon to start a private bus for the stand-in logind: skipped");
+    QDBusConnection listener = bus.Listener();
+    QDBusConnection logind = bus.Logind();
+    QStringList events;
+    TLogindStandIn standIn(events, refuse);
+    QVERIFY(logind.registerObject(QStringLiteral("/org/freedesktop/login1"), &standIn, QDBusConnection::ExportAllSlots));
+    QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    TLogindSleepWatcher watcher(listener, [&](TMessage& m) {
+      const bool handled = f.form->SystemMessage(m);
+      if (f.form->Sleeping() && f.wheel->OpenConnectionCount(EmulatedWheelBase::CommandInterface) == 0)
+        events << (standIn.LockHeld() ? QStringLiteral("devices let go, lock held") : QStringLiteral("devices let go, lock not held"));
+      if (!f.form->Sleeping() && f.form->CurrentWheelBase()) events << QStringLiteral("devices taken up");
+      return handled;
+    });
+    QVERIFY(watcher.IsWatching());
+    QTRY_COMPARE(events, expected.mid(0, 1));
+    QTRY_COMPARE(watcher.HoldsSleepLock(), !refuse);
+    for (const bool start : {true, false}) {
+      const QString prepare = QStringLiteral("PrepareForSleep(%1)").arg(start ? "true" : "false");
+      events << prepare;
+      QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                       QStringLiteral("org.freedesktop.login1.Manager"),
+                                                       QStringLiteral("PrepareForSleep"));
+      signal << start;
+      QVERIFY(logind.send(signal));
+      // Everything up to the next PrepareForSleep, or to the end.
+      const qsizetype next = expected.indexOf(QStringLiteral("PrepareForSleep(false)"), expected.indexOf(prepare) + 1);
+      QTRY_COMPARE(events, expected.mid(0, next < 0 ? expected.size() : next));
+    }
+    QTRY_COMPARE(watcher.HoldsSleepLock(), !refuse);
+    QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 4")));
+    QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 7")));
+    QVERIFY(f.Settle());
   }
 };
 
