@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build's programs with CPack, in a folder of its own, and checks
-# it the way a distribution would: lintian with no error and no warning, the metainfo through
-# `appstreamcli validate --pedantic`, the desktop entry through desktop-file-validate, and each
-# screenshot's address naming one of the README's pictures.
+# it the way a distribution would: lintian with no error, no warning and no lack of hardening, the
+# metainfo through `appstreamcli validate --pedantic`, the desktop entry through
+# desktop-file-validate, and each screenshot's address naming one of the README's pictures.
 # Usage: PackageTest.sh <build folder> <source folder>. Exits 77 (skipped) without lintian and
 # appstreamcli.
 set -euo pipefail
@@ -41,6 +41,9 @@ if [ $have_lintian -eq 1 ]; then
   # Root gets a notice on stderr that is no finding; the findings are on stdout.
   lintian --fail-on error,warning --display-info "$deb" 2>/dev/null | tee "$work/lintian.log" || failed=1
   ! grep -E '^[EW]: ' "$work/lintian.log" >/dev/null || { echo "lintian: errors or warnings above"; failed=1; }
+  # Missing hardening is only a remark of lintian's; the programs are built with all of it.
+  ! grep -E '^I: .* hardening-no-' "$work/lintian.log" >/dev/null ||
+    { echo "lintian: the programs lack hardening (above)"; failed=1; }
 fi
 
 metainfo=$root/usr/share/metainfo/com.brevak.Configuration.metainfo.xml
