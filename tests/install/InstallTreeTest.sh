@@ -16,12 +16,16 @@ expected=(
   share/applications/brevak-config.desktop
   share/brevak-config/themes/bg_dark.png
   share/brevak-config/themes/bg_light.png
-  share/doc/brevak-config/LICENSE
+  share/doc/brevak-config/changelog.Debian.gz
+  share/doc/brevak-config/changelog.gz
+  share/doc/brevak-config/copyright
   share/metainfo/com.brevak.Configuration.metainfo.xml
   share/man/man1/brevak-config.1.gz
   share/man/man1/brevak-config-demo.1.gz
   share/bash-completion/completions/brevak-config
   share/bash-completion/completions/brevak-config-demo
+  share/icons/hicolor/scalable/apps/brevak-config.svg
+  share/lintian/overrides/brevak-config
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/brevak-config.png")
@@ -33,7 +37,14 @@ for program in brevak-config brevak-config-demo; do
   [ -x "$prefix/bin/$program" ] || { echo "$program is not executable"; exit 1; }
 done
 grep -qx 'KERNEL=="hidraw\*", ATTRS{idVendor}=="6699", TAG+="uaccess"' "$prefix/lib/udev/rules.d/70-brevak.rules"
-grep -q 'GNU GENERAL PUBLIC LICENSE' "$prefix/share/doc/brevak-config/LICENSE"
+# The copyright file names the licence and points to Debian's copy of its text, which must be
+# the source's LICENSE.
+grep -qx 'License: GPL-3+' "$prefix/share/doc/brevak-config/copyright"
+grep -q '/usr/share/common-licenses/GPL-3' "$prefix/share/doc/brevak-config/copyright"
+if [ -f /usr/share/common-licenses/GPL-3 ]; then
+  cmp -s "$(dirname "$0")/../../LICENSE" /usr/share/common-licenses/GPL-3 ||
+    { echo "LICENSE differs from /usr/share/common-licenses/GPL-3, which the copyright file names"; exit 1; }
+fi
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
   "$prefix/share/metainfo/com.brevak.Configuration.metainfo.xml"
 
@@ -44,6 +55,9 @@ appstreamcli validate --no-net "$prefix/share/metainfo/com.brevak.Configuration.
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 version=$("$prefix/bin/brevak-config" --version)
 [[ $version == "Brevak Configuration "* ]] || { echo "unexpected --version: $version"; exit 1; }
+# The changelog's newest release is this program's version.
+newest=$(zcat "$prefix/share/doc/brevak-config/changelog.gz" | head -1)
+[ "Brevak Configuration ${newest%% *}" = "$version" ] || { echo "the changelog starts at $newest, not $version"; exit 1; }
 list=$("$prefix/bin/brevak-config-demo" --list --json)
 grep -q '"kind": "wheel base"' <<<"$list" || { echo "the demo lists no wheel base: $list"; exit 1; }
 set +e
