@@ -115,11 +115,14 @@ std::string TTelemetryRecorder::WriteBatch(IRecordingFile& file, TDiskRoom& room
   std::string rows;
   size_t reportsInRows = 0;
   const auto flush = [&] {
+    {
+      // Their rows are text now: the queue has room for as many again while the text is written.
+      std::lock_guard lock(FLock);
+      FPending -= reportsInRows;
+    }
+    reportsInRows = 0;
     std::string error = rows.empty() ? std::string() : WriteChunk(file, room, rows);
     rows.clear();
-    std::lock_guard lock(FLock);
-    FPending -= reportsInRows;
-    reportsInRows = 0;
     return error;
   };
   auto gap = batch.gaps.begin();

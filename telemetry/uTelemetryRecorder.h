@@ -100,7 +100,7 @@ class TTelemetryRecorder {
   std::mutex FLock;
   std::condition_variable_any FWake;
   TBatch FQueue;              // guarded by FLock
-  size_t FPending = 0;        // guarded by FLock: reports queued or in the batch being written
+  size_t FPending = 0;        // guarded by FLock: reports queued or not yet turned into rows
   uint64_t FDropped = 0;      // guarded by FLock: reports left out since the last gap row
   int64_t FDroppedFromUs = 0; // guarded by FLock: the first of them
   bool FFinishing = false;    // guarded by FLock

@@ -22,14 +22,14 @@ TEST(WheelBaseLink, RepliesAreTheDevicesAndPendingFieldsKeepTheirValues) {
   shown.steeringAngle = 540;  // imported
   shown.maxForce = 9000;      // not pending: the control's own value goes out
   const TWheelBaseConfig writeBack = link.WithDeviceValuesForPending(ObjectType::WheelBaseConfig, shown);
-  EXPECT_EQ(writeBack.steeringAngle, 900);
-  EXPECT_EQ(writeBack.maxForce, 9000);
+  EXPECT_EQ(+writeBack.steeringAngle, 900);  // a packed field: compared by value
+  EXPECT_EQ(+writeBack.maxForce, 9000);
 
   link.Wrote(ObjectType::WheelBaseConfig, writeBack.Encode());
   EXPECT_TRUE(link.IsPending(ObjectType::WheelBaseConfig, "steeringAngle"));
   link.Sent(ObjectType::WheelBaseConfig, shown.Encode());
   EXPECT_FALSE(link.HasPending(ObjectType::WheelBaseConfig));
-  EXPECT_EQ(TWheelBaseConfig::Decode(*link.DeviceRecord(ObjectType::WheelBaseConfig)).steeringAngle, 540);
+  EXPECT_EQ(+TWheelBaseConfig::Decode(*link.DeviceRecord(ObjectType::WheelBaseConfig)).steeringAngle, 540);
 }
 
 TEST(WheelBaseLink, ShortRepliesAndStatisticsAreNoRecord) {
