@@ -124,9 +124,9 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
         SetSysLog(QStringLiteral("Shifter found and connected."));
         FStatusPanels->SetText(ShifterLight, Connected);
       }
-      if (use == TUse::New && !FProfileLoading.IsSet(ShifterLoadingKey)) {
+      if (use == TUse::New && !FShifterMarks.IsSet(ShifterLoadingKey)) {
         LoadShifterConfig();
-        FProfileLoading.Mark(ShifterLoadingKey, true);
+        FShifterMarks.Mark(ShifterLoadingKey, true);
       }
     } catch (const std::exception& e) {
       SetSysLog(QString::fromUtf8(e.what()));
@@ -151,7 +151,7 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
       FStatusPanels->SetText(ShifterLight, Disconnected);
       CancelShifterCalibration();
       // What it was asked will never be answered: the shifter plugged in next is read afresh.
-      FProfileLoading.Mark(ShifterLoadingKey, false);
+      FShifterMarks.Mark(ShifterLoadingKey, false);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));

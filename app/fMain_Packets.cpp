@@ -1,6 +1,7 @@
 // Sending command packets and keeping track of the requests that expect a reply.
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
@@ -40,7 +41,7 @@ void TMainForm::EndCompound() { FChannel->EndCompound(); }
 
 void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
   FChannel->SendAck(dev, SelectedProfileSlot(), id);
-  ProfileLoadingAcknowledged(id);
+  FWheelBaseLink->Acknowledged(id);
 }
 
 void TMainForm::RequestFirmware() {

@@ -179,7 +179,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
           if (type == ObjectType::GeneralConfig) RunGuarded(resume);
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(ProfileLoadTimeout.interval(), wait, [resume] { RunGuarded(resume); });
+    QTimer::singleShot(TWheelBaseLink::ProfileLoadTimeLimit, wait, [resume] { RunGuarded(resume); });
     Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::GeneralConfig));
     return;
   }
@@ -209,7 +209,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   }
   // A profile load ends by writing the Base tab to the wheel base: imported values would be read
   // over, or sent without an Apply.
-  if (FProfileLoading.IsSet(ProfileLoadingKey)) {
+  if (FWheelBaseLink->ProfileLoading()) {
     ShowMessage(this, TMessageKind::Error, windowTitle(),
                 refused + QStringLiteral("A profile is being loaded from the wheel base; import the file when it "
                                          "has finished."));
