@@ -255,7 +255,7 @@ TMainForm::~TMainForm() {
   FStatisticsFlush.stop();
   FThreadFileLog.reset();
   if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
-  if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
+  FWheelBaseLink->LetGo(*FHIDCtl);
   if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
   FFormSettings.reset();
 }

@@ -309,9 +309,9 @@ class TMainForm : public QMainWindow {
   const TNameValueList& RequestQ() const;
   // The wheel base link's profile-load marks and the shifter's.
   TNameValueList ProfileLoading() const;
-  THidDevice* CurrentWheelBase() const { return FCurrentWheelBase; }
+  THidDevice* CurrentWheelBase() const;
   THidDevice* CurrentShifter() const { return FCurrentShifter; }
-  THidDevice* DataDevice() const { return FDataDevice; }
+  THidDevice* DataDevice() const;
   TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
@@ -396,9 +396,7 @@ class TMainForm : public QMainWindow {
   bool FSleeping = false;
   QPoint FShifterCurPosOnGrid;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
-  THidDevice* FCurrentWheelBase = nullptr;
   THidDevice* FCurrentShifter = nullptr;
-  THidDevice* FDataDevice = nullptr;
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;

@@ -45,15 +45,15 @@ void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
 }
 
 void TMainForm::RequestFirmware() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::FirmwareVersion));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::FirmwareVersion));
 }
 
 void TMainForm::RequestJoystickConfig() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::JoystickConfig));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::JoystickConfig));
 }
 
 void TMainForm::RequestMotorConfig() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::MotorConfig));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::MotorConfig));
 }
 
 }  // namespace brevak

@@ -163,7 +163,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   // The Preferences a file sets are compared with the wheel base's, and those it leaves out are the
   // wheel base's too, never the form's defaults: they are read first when they never were. The
   // import goes on with the reply, or without it once a profile load would have given up.
-  if (!generalAsked && FCurrentWheelBase && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
+  if (!generalAsked && FWheelBaseLink->Command() && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
       SetsPreferences(content.bytes, layout)) {
     auto* wait = new QObject(this);
     const auto resume = [this, wait, fileName, content] {
@@ -180,7 +180,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
         },
         Qt::QueuedConnection);
     QTimer::singleShot(TWheelBaseLink::ProfileLoadTimeLimit, wait, [resume] { RunGuarded(resume); });
-    Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::GeneralConfig));
+    Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::GeneralConfig));
     return;
   }
   QStringList unreadable;

@@ -21,18 +21,18 @@ constexpr int ProfileCount = 5;
 }  // namespace
 
 void TMainForm::LoadProfileConfig() {
-  FWheelBaseLink->ReadProfileConfig(*FChannel, FCurrentWheelBase, SelectedProfileSlot());
+  FWheelBaseLink->ReadProfileConfig(*FChannel, FWheelBaseLink->Command(), SelectedProfileSlot());
 }
 
 void TMainForm::btnLoadProfileClick() {
-  FWheelBaseLink->LoadProfile(*FChannel, FCurrentWheelBase, SelectedProfileSlot());
+  FWheelBaseLink->LoadProfile(*FChannel, FWheelBaseLink->Command(), SelectedProfileSlot());
   StoreActiveProfile();
 }
 
 void TMainForm::btnSaveProfileClick() {
   const TCompoundAction action(*this);
   btnApplyClick();
-  Save(FCurrentWheelBase, SelectedProfileSlot());
+  Save(FWheelBaseLink->Command(), SelectedProfileSlot());
   StoreActiveProfile();
 }
 

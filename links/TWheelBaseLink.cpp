@@ -18,6 +18,12 @@ const TProfileRecord ProfileRecords[] = {{ObjectType::WheelBaseConfig, QStringLi
                                          {ObjectType::Telemetry, QStringLiteral("Telemetry")}};
 }  // namespace
 
+TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx) {
+  if (current == hidDev) return TUse::Kept;
+  if (current) hidCtl.CheckIn(current);
+  return hidCtl.CheckOutByIndex(current, idx) ? TUse::New : TUse::None;
+}
+
 TWheelBaseLink::TWheelBaseLink(QObject* parent) : QObject(parent) {
   FProfileLoadTimeout.setObjectName(QStringLiteral("ProfileLoadTimeout"));
   FProfileLoadTimeout.setSingleShot(true);
@@ -64,6 +70,23 @@ void TWheelBaseLink::Sent(uint8_t objectType, std::span<const uint8_t> record) {
 
 void TWheelBaseLink::Wrote(uint8_t objectType, std::span<const uint8_t> record) {
   FDevice[objectType].assign(record.begin(), record.end());
+}
+
+void TWheelBaseLink::LetGo(THidController& hidCtl) {
+  if (FCommand) hidCtl.CheckIn(FCommand);
+}
+
+void TWheelBaseLink::Gone(THidController& hidCtl, THidDevice* hidDev) {
+  // The references are returned to the HID layer rather than just forgotten, so that nothing of
+  // the vanished device stays open.
+  if (FCommand) hidCtl.CheckIn(FCommand);
+  if (FData == hidDev) hidCtl.CheckIn(FData);
+}
+
+bool TWheelBaseLink::CheckPresence(THidController& hidCtl) {
+  if (FCommand && FCommand->IsPluggedIn()) return true;
+  if (FCommand) hidCtl.CheckIn(FCommand);
+  return false;
 }
 
 void TWheelBaseLink::LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {

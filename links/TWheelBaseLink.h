@@ -27,7 +27,15 @@
 namespace brevak {
 
 class TCommandChannel;
+class THidController;
 class THidDevice;
+
+enum class TUse { None, Kept, New };
+
+// Takes the device at `idx` into `current`. A device that `current` already holds stays checked
+// out (TUse::Kept): the requests it was sent a moment ago are answered on that connection, and
+// checking it in and out again would drop the replies still on their way.
+TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx);
 
 class TWheelBaseLink : public QObject {
   Q_OBJECT
@@ -58,6 +66,23 @@ class TWheelBaseLink : public QObject {
   template <class R>
   R WithDeviceValuesForPending(uint8_t objectType, R record) const;
 
+  // The wheel base's interfaces as checked out of the HID controller: the command interface,
+  // written to and answering, and the data interface, which only reports.
+  THidDevice* Command() const { return FCommand; }
+  THidDevice* Data() const { return FData; }
+  TUse TakeUpCommand(THidController& hidCtl, THidDevice* hidDev, int idx) {
+    return TakeIntoUse(hidCtl, FCommand, hidDev, idx);
+  }
+  TUse TakeUpData(THidController& hidCtl, THidDevice* hidDev, int idx) { return TakeIntoUse(hidCtl, FData, hidDev, idx); }
+  // The command interface goes back to the HID layer (sleep, closing): the data interface the
+  // controller returns itself.
+  void LetGo(THidController& hidCtl);
+  // `hidDev` of the wheel base is gone: both interfaces go back to the HID layer.
+  void Gone(THidController& hidCtl, THidDevice* hidDev);
+  // The connection monitor's check: whether the command interface is there and plugged in; one
+  // that was unplugged goes back to the HID layer.
+  bool CheckPresence(THidController& hidCtl);
+
   static constexpr std::chrono::milliseconds ProfileLoadTimeLimit{2000};
   // Tells the wheel base to load profile `slot` and reads its records back; without a wheel base
   // nothing is asked and no load is under way.
@@ -86,6 +111,8 @@ class TWheelBaseLink : public QObject {
   std::map<uint8_t, std::vector<uint8_t>> FDevice;
   std::map<uint8_t, std::set<std::string, std::less<>>> FPending;
   QString FFirmware;
+  THidDevice* FCommand = nullptr;
+  THidDevice* FData = nullptr;
   TNameValueList FProfileLoading;
   QTimer FProfileLoadTimeout{this};  // single shot, started by each profile load
 };
