@@ -18,12 +18,16 @@ struct TEmulatedWheelBaseKit {
   std::unique_ptr<THidController> controller;
   THidDevice* device = nullptr;  // the command interface
 
-  // Whether both interfaces showed up and the command interface could be checked out.
-  bool Open() {
+  // Whether both interfaces showed up, none checked out.
+  bool List() {
     auto backend = std::make_unique<EmulatedHidBackend>();
     backend->Attach(wheel);
     controller = std::make_unique<THidController>(std::move(backend));
-    if (!QTest::qWaitFor([this] { return controller->Count() == 2; })) return false;
+    return QTest::qWaitFor([this] { return controller->Count() == 2; });
+  }
+  // Whether both interfaces showed up and the command interface could be checked out.
+  bool Open() {
+    if (!List()) return false;
     for (int idx = 0; idx < controller->Count() && !device; ++idx) {
       if (!controller->CheckOutByIndex(device, idx)) return false;
       if (device->InterfaceNumber() != EmulatedWheelBase::CommandInterface) {
