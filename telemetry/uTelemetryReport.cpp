@@ -11,9 +11,12 @@ namespace {
 constexpr std::array<std::string_view, TelemetryKindCount> KindNames{"joystick", "encoder", "pwm",
                                                                      "calculated", "biquad", "ffb"};
 
+// Walks the rows itself rather than testing FindTelemetryObject's pointer: GCC does not take a
+// pointer's test against null as constant in an AddressSanitizer build, and the check below is.
 constexpr size_t KindBodySize(TTelemetryKind kind) {
-  const TObjectRow* row = FindTelemetryObject(kind);
-  return row ? row->recordSize : TJoystickReport::Size;
+  for (const TObjectRow& row : Objects)
+    if (row.telemetry == kind) return row.recordSize;
+  return TJoystickReport::Size;  // the joystick is no object
 }
 static_assert(std::ranges::all_of(std::array{TTelemetryKind::Joystick, TTelemetryKind::Encoder, TTelemetryKind::Pwm,
                                              TTelemetryKind::Calculated, TTelemetryKind::Biquad, TTelemetryKind::Ffb},

@@ -285,9 +285,14 @@ class StatisticsTest : public QObject {
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("logs")));
     Statistics(f, 161, Pwm(1, 16800, 4000));
     QVERIFY(TWindowFixture::WaitFor([&] { return f.Logged(QStringLiteral("Writing to \"logs/debug.log\" again")); }));
-    // A few records sent while the failure was on its way may land in the new file before it.
+    // A few records sent while the failure was on its way may land in the new file before it, and
+    // the first of them may be what brought the logger back while the last is still queued.
+    const QString last = QStringLiteral("{\"period\":4000,\"mode\":1,\"freq\":16800}");
+    QVERIFY(TWindowFixture::WaitFor([&] {
+      const QStringList lines = LoggedJson(f, name);
+      return !lines.isEmpty() && lines.last() == last;
+    }));
     const QStringList written = LoggedJson(f, name);
-    QCOMPARE(written.last(), QStringLiteral("{\"period\":4000,\"mode\":1,\"freq\":16800}"));
     QVERIFY(!written.contains(QStringLiteral("{\"period\":1,\"mode\":1,\"freq\":16800}")));
     QCOMPARE(f.LogMessages().count(failure), 1);  // said once, not once per line
   }
