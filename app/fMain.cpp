@@ -146,7 +146,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   const std::pair<QTimer*, const char*> timers[] = {
       {&DevMon, "DevMon"},       {&WidthController, "WidthController"}, {&timerTips, "timerTips"},
       {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}, {&IncAngle, "IncAngle"},
-      {&DecAngle, "DecAngle"}, {&ProfileLoadTimeout, "ProfileLoadTimeout"}};
+      {&DecAngle, "DecAngle"}};
   for (const auto& [timer, name] : timers) {
     timer->setParent(this);
     timer->setObjectName(QString::fromLatin1(name));
@@ -158,10 +158,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timShifterReport.setInterval(1000);
   IncAngle.setInterval(100);
   DecAngle.setInterval(100);
-  // A profile load is a few milliseconds of talk with the wheel base; a reply that hasn't come
-  // after two seconds won't come.
-  ProfileLoadTimeout.setSingleShot(true);
-  ProfileLoadTimeout.setInterval(2000);
   FLogViewFlush.setInterval(100);
   FStatisticsFlush.setInterval(50);
   FWheelFrame.setSingleShot(true);
@@ -259,7 +255,7 @@ TMainForm::~TMainForm() {
   FStatisticsFlush.stop();
   FThreadFileLog.reset();
   if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
-  if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
+  FWheelBaseLink->LetGo(*FHIDCtl);
   if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
   FFormSettings.reset();
 }
@@ -304,6 +300,10 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnReportsDropped, this, &TMainForm::HIDCtlReportsDropped);
   connect(FHIDCtl.get(), &THidController::OnError, this, &TMainForm::SetSysLog);
 
+  // The wheel base link.
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, &TMainForm::ProfileLoaded);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
+
   // Base tab.
   connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
   connect(uiBase->btnLoadProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnLoadProfileClick));
@@ -316,7 +316,6 @@ void TMainForm::ConnectHandlers() {
   uiBase->btnDecWheel->installEventFilter(this);
   connect(&IncAngle, &QTimer::timeout, this, guarded(&TMainForm::IncAngleTimer));
   connect(&DecAngle, &QTimer::timeout, this, guarded(&TMainForm::DecAngleTimer));
-  connect(&ProfileLoadTimeout, &QTimer::timeout, this, guarded(&TMainForm::ProfileLoadTimeoutTimer));
   connect(uiBase->sMaxAngle, &QSlider::valueChanged, this, guarded(&TMainForm::sMaxAngleChange));
   connect(uiBase->AngleInput, &QDoubleSpinBox::valueChanged, this, guarded(&TMainForm::AngleInputChange));
   connect(uiBase->GroupUserDamper, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserDamperCheckBoxChanged));
@@ -430,7 +429,7 @@ void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
 // A profile load under way reads the Base tab's settings itself, and what an imported profile
 // brought stays in the controls until the user applies it.
 void TMainForm::ReadBaseSettings() {
-  if (FProfileLoading.IsSet(ProfileLoadingKey) || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
+  if (FWheelBaseLink->ProfileLoading() || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
       FWheelBaseLink->HasPending(ObjectType::UserEffectConfig))
     return;
   LoadProfileConfig();

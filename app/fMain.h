@@ -94,8 +94,7 @@ enum TStatusPanel : int {
   FirmwarePanel = 9
 };
 
-// Keys of the profile-loading marks that more than one part of the window reads.
-inline const QString ProfileLoadingKey = QStringLiteral("Loading");  // a profile load is under way
+// The shifter's mark among the loading marks, read by more than one part of the window.
 inline const QString ShifterLoadingKey = QStringLiteral("LoadShifter");  // the shifter's configuration was asked for
 
 // An input report the HID layer may drop when the window falls behind: the wheel base's streamed
@@ -308,10 +307,11 @@ class TMainForm : public QMainWindow {
   bool Sleeping() const { return FSleeping; }
   bool Calibrating() const { return FCalibrating; }
   const TNameValueList& RequestQ() const;
-  const TNameValueList& ProfileLoading() const { return FProfileLoading; }
-  THidDevice* CurrentWheelBase() const { return FCurrentWheelBase; }
+  // The wheel base link's profile-load marks and the shifter's.
+  TNameValueList ProfileLoading() const;
+  THidDevice* CurrentWheelBase() const;
   THidDevice* CurrentShifter() const { return FCurrentShifter; }
-  THidDevice* DataDevice() const { return FDataDevice; }
+  THidDevice* DataDevice() const;
   TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
@@ -346,11 +346,10 @@ class TMainForm : public QMainWindow {
   void FormClose();
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
-  void ProfileLoadingAcknowledged(uint8_t id);  // the completion check run by SendAck
+  void ProfileLoaded();  // the wheel base link's load is complete: the Base tab goes back
   // Hands the record's JSON text to the file logger while "Log to File" is checked.
   template <class TRecord>
   void WriteDebugLog(const TRecord& record);
-  void EndProfileLoad(const QString& status);   // clears the load's state; status shown if not empty
   std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
@@ -391,15 +390,13 @@ class TMainForm : public QMainWindow {
   // State fields.
   bool FClosing = false;
   bool FEnumerating = false;
-  TNameValueList FProfileLoading;
+  TNameValueList FShifterMarks;  // ShifterLoadingKey
   bool FStartup = true;
   bool FCalibrating = false;
   bool FSleeping = false;
   QPoint FShifterCurPosOnGrid;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
-  THidDevice* FCurrentWheelBase = nullptr;
   THidDevice* FCurrentShifter = nullptr;
-  THidDevice* FDataDevice = nullptr;
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;
@@ -436,7 +433,6 @@ class TMainForm : public QMainWindow {
   QTimer timShifterReport;
   QTimer IncAngle;
   QTimer DecAngle;
-  QTimer ProfileLoadTimeout;  // single shot, started by each profile load
 
   bool FShown = false;
   // Kept from the constructor until the start completes after the first paint.

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "app/uDialogs.h"
 #include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
@@ -30,15 +31,15 @@ void EnableWithGroup(const QGroupBox* group, QWidget* force, QWidget* gain) {
 }  // namespace
 
 void TMainForm::btnCalibrateClick() {
-  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Calibrate), QStringLiteral("Calibrate"));
+  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Calibrate), QStringLiteral("Calibrate"));
 }
 
 void TMainForm::btnCenterizeClick() {
-  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Centre), QStringLiteral("Centerize"));
+  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Centre), QStringLiteral("Centerize"));
 }
 
 void TMainForm::Restart() {
-  Send(FCurrentWheelBase, MakePacket(SelectedProfileSlot(), TOperation::Restart), QStringLiteral("Restart"));
+  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Restart), QStringLiteral("Restart"));
 }
 
 void TMainForm::btnFactoryResetClick() {

@@ -95,7 +95,7 @@ void TMainForm::DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, 
   // Live telemetry and its recording take every statistics report.
   const bool live = id != StatisticsRequestId || TelemetryLiveStatistics(type, payload);
   if (live && WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
-  if (id != StatisticsRequestId) SendAck(FCurrentWheelBase, id);
+  if (id != StatisticsRequestId) SendAck(FWheelBaseLink->Command(), id);
 }
 
 }  // namespace brevak

@@ -6,6 +6,7 @@
 #include <QComboBox>
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "app/controls/TTrackBar.h"
 #include "device/uHidController.h"
 #include "ui_TabBase.h"
@@ -32,17 +33,6 @@ bool IsShifter(const THidDevice& dev) { return Is(dev, TDeviceRole::Shifter); }
 // The wheel base's command interface is the one that can be written and takes command reports.
 bool IsCommandInterface(const THidDevice& dev) {
   return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
-}
-
-enum class TUse { None, Kept, New };
-
-// Takes the device at `idx` into `current`. A device that `current` already holds stays checked
-// out (TUse::Kept): the requests it was sent a moment ago are answered on that connection, and
-// checking it in and out again would drop the replies still on their way.
-TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx) {
-  if (current == hidDev) return TUse::Kept;
-  if (current) hidCtl.CheckIn(current);
-  return hidCtl.CheckOutByIndex(current, idx) ? TUse::New : TUse::None;
 }
 
 // Every byte as two lower-case hexadecimal digits followed by one blank.
@@ -83,7 +73,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
   if (IsWheelBase(*hidDev)) {
     if (IsCommandInterface(*hidDev)) {
       try {
-        const TUse use = TakeIntoUse(*FHIDCtl, FCurrentWheelBase, hidDev, idx);
+        const TUse use = FWheelBaseLink->TakeUpCommand(*FHIDCtl, hidDev, idx);
         if (use != TUse::None) {
           SetSysLog(QStringLiteral("Wheel found and connected."));
           // The light and the end of start-up come first: a settings file that can't be written
@@ -94,7 +84,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
         // The configuration is read when the interface is newly taken into use, never on a later
         // enumeration (another device plugged in): that would overwrite what the user is editing.
         if (use == TUse::New) {
-          if (!FCurrentWheelBase->CapsNote().isEmpty()) SetSysLog(FCurrentWheelBase->CapsNote());
+          if (!FWheelBaseLink->Command()->CapsNote().isEmpty()) SetSysLog(FWheelBaseLink->Command()->CapsNote());
           RequestFirmware();
           if (FStartup) {
             // The hardware settings are read on the first connection too (no later enumeration
@@ -115,7 +105,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
       }
     } else {
       // The second interface only reports; nothing is ever sent to it.
-      TakeIntoUse(*FHIDCtl, FDataDevice, hidDev, idx);
+      FWheelBaseLink->TakeUpData(*FHIDCtl, hidDev, idx);
     }
   } else if (IsShifter(*hidDev)) {
     try {
@@ -124,9 +114,9 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
         SetSysLog(QStringLiteral("Shifter found and connected."));
         FStatusPanels->SetText(ShifterLight, Connected);
       }
-      if (use == TUse::New && !FProfileLoading.IsSet(ShifterLoadingKey)) {
+      if (use == TUse::New && !FShifterMarks.IsSet(ShifterLoadingKey)) {
         LoadShifterConfig();
-        FProfileLoading.Mark(ShifterLoadingKey, true);
+        FShifterMarks.Mark(ShifterLoadingKey, true);
       }
     } catch (const std::exception& e) {
       SetSysLog(QString::fromUtf8(e.what()));
@@ -141,17 +131,14 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
   try {
     SetSysLog(QStringLiteral("Removal of ") + hidDev->ProductName());
     if (IsWheelBase(*hidDev)) {
-      // The references are returned to the HID layer rather than just forgotten, so that nothing
-      // of the vanished device stays open.
-      if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
-      if (FDataDevice == hidDev) FHIDCtl->CheckIn(FDataDevice);
+      FWheelBaseLink->Gone(*FHIDCtl, hidDev);
       FStatusPanels->SetText(WheelBaseLight, Disconnected);
     } else if (IsShifter(*hidDev)) {
       if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
       FStatusPanels->SetText(ShifterLight, Disconnected);
       CancelShifterCalibration();
       // What it was asked will never be answered: the shifter plugged in next is read afresh.
-      FProfileLoading.Mark(ShifterLoadingKey, false);
+      FShifterMarks.Mark(ShifterLoadingKey, false);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));
@@ -180,11 +167,12 @@ void TMainForm::DevMonTimer() {
     uiShifter->btnShifterCalibrate->setEnabled(shifterPresent);
     for (QWidget* control : CalibrationLockedControls()) control->setEnabled(shifterPresent);
   }
-  if (!FCurrentWheelBase || !FCurrentWheelBase->IsPluggedIn()) {
-    FStatusPanels->SetText(WheelBaseLight, Disconnected);
-    if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
-  }
+  if (!FWheelBaseLink->CheckPresence(*FHIDCtl)) FStatusPanels->SetText(WheelBaseLight, Disconnected);
 }
+
+THidDevice* TMainForm::CurrentWheelBase() const { return FWheelBaseLink->Command(); }
+
+THidDevice* TMainForm::DataDevice() const { return FWheelBaseLink->Data(); }
 
 bool TMainForm::WheelBaseTabShowing() const {
   const QWidget* page = ui->PageControl->currentWidget();

@@ -1,6 +1,7 @@
 // Sending command packets and keeping track of the requests that expect a reply.
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
 #include "wheelbase/uWheelBase.h"
@@ -40,19 +41,19 @@ void TMainForm::EndCompound() { FChannel->EndCompound(); }
 
 void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
   FChannel->SendAck(dev, SelectedProfileSlot(), id);
-  ProfileLoadingAcknowledged(id);
+  FWheelBaseLink->Acknowledged(id);
 }
 
 void TMainForm::RequestFirmware() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::FirmwareVersion));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::FirmwareVersion));
 }
 
 void TMainForm::RequestJoystickConfig() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::JoystickConfig));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::JoystickConfig));
 }
 
 void TMainForm::RequestMotorConfig() {
-  Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::MotorConfig));
+  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::MotorConfig));
 }
 
 }  // namespace brevak

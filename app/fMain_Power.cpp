@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "app/uPowerEvents.h"
 #include "device/uHidController.h"
 #include "log/uThreadFileLog.h"
@@ -51,7 +52,7 @@ void TMainForm::OnSuspend(const TMessage&, bool) {
   // The command interface goes back to the HID layer, not just out of our hands: a wheel base that
   // stays plugged in through the sleep can then be checked out again by the enumeration after the
   // resume, instead of staying without a command channel until it is re-plugged.
-  if (FCurrentWheelBase) FHIDCtl->CheckIn(FCurrentWheelBase);
+  FWheelBaseLink->LetGo(*FHIDCtl);
   DevMon.stop();
 }
 

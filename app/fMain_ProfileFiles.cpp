@@ -163,7 +163,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   // The Preferences a file sets are compared with the wheel base's, and those it leaves out are the
   // wheel base's too, never the form's defaults: they are read first when they never were. The
   // import goes on with the reply, or without it once a profile load would have given up.
-  if (!generalAsked && FCurrentWheelBase && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
+  if (!generalAsked && FWheelBaseLink->Command() && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
       SetsPreferences(content.bytes, layout)) {
     auto* wait = new QObject(this);
     const auto resume = [this, wait, fileName, content] {
@@ -179,8 +179,8 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
           if (type == ObjectType::GeneralConfig) RunGuarded(resume);
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(ProfileLoadTimeout.interval(), wait, [resume] { RunGuarded(resume); });
-    Recv(FCurrentWheelBase, WheelBaseObject(ObjectType::GeneralConfig));
+    QTimer::singleShot(TWheelBaseLink::ProfileLoadTimeLimit, wait, [resume] { RunGuarded(resume); });
+    Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::GeneralConfig));
     return;
   }
   QStringList unreadable;
@@ -209,7 +209,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   }
   // A profile load ends by writing the Base tab to the wheel base: imported values would be read
   // over, or sent without an Apply.
-  if (FProfileLoading.IsSet(ProfileLoadingKey)) {
+  if (FWheelBaseLink->ProfileLoading()) {
     ShowMessage(this, TMessageKind::Error, windowTitle(),
                 refused + QStringLiteral("A profile is being loaded from the wheel base; import the file when it "
                                          "has finished."));

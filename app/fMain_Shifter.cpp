@@ -163,9 +163,9 @@ void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteAr
         uiShifter->fadeColorSelector->setColorRef(c.fadeColor);
       }
       // The configuration asked for is acknowledged once; an unrequested one is not.
-      if (FProfileLoading.IsSet(ShifterLoadingKey)) {
+      if (FShifterMarks.IsSet(ShifterLoadingKey)) {
         SendAck(FCurrentShifter, ShifterRequestId);
-        FProfileLoading.Mark(ShifterLoadingKey, false);
+        FShifterMarks.Mark(ShifterLoadingKey, false);
         // The acknowledgement ends the shifter's position reports as well, and a calibration
         // can't be finished without them: they are asked for again.
         if (FCalibrating) RequestShifterPos();
@@ -190,7 +190,7 @@ void TMainForm::ShowShifterGears(uint16_t gears) {
     // The same read as the configuration's, under a name of its own in the status bar.
     Recv(FCurrentShifter, 0, ConfigObject.type, ConfigObject.readIndex, ConfigObject.requestId,
          QStringLiteral("LoadShifterStat"));
-    FProfileLoading.Mark(ShifterLoadingKey, true);
+    FShifterMarks.Mark(ShifterLoadingKey, true);
   }
   // The shifter's own mode wins over the box.
   uiShifter->ShifterType->setCurrentIndex(int(IsBitSet(gears, GearModeBit) ? grid::TShifterType::HPattern
@@ -215,7 +215,7 @@ void TMainForm::TabShifterShow() {
   LoadShifterConfig();
   // Without a shifter nothing was asked for: a mark would keep the next shifter plugged in from
   // being read when it arrives.
-  if (FCurrentShifter) FProfileLoading.Mark(ShifterLoadingKey, true);
+  if (FCurrentShifter) FShifterMarks.Mark(ShifterLoadingKey, true);
 }
 
 void TMainForm::btnShifterRefreshClick() { TabShifterShow(); }

@@ -9,19 +9,19 @@
 namespace brevak {
 
 bool TMainForm::SendWheelBaseConfig(const TWheelBaseConfig& config) {
-  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::WheelBaseConfig), config.Encode());
+  return Send(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::WheelBaseConfig), config.Encode());
 }
 
 bool TMainForm::SendUserEffectConfig(const TUserEffectConfig& config) {
-  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::UserEffectConfig), config.Encode());
+  return Send(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::UserEffectConfig), config.Encode());
 }
 
 bool TMainForm::SendJoystickConfig(const TJoystickConfig& config) {
-  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::JoystickConfig), config.Encode());
+  return Send(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::JoystickConfig), config.Encode());
 }
 
 bool TMainForm::SendMotorConfig(const TMotorConfig& config) {
-  return Send(FCurrentWheelBase, WheelBaseObject(ObjectType::MotorConfig), config.Encode());
+  return Send(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::MotorConfig), config.Encode());
 }
 
 // Both records of an Apply are read from their controls before either goes out: a field that
@@ -57,7 +57,7 @@ void TMainForm::btnHardwareApplyClick() {
 void TMainForm::btnHardwareSaveClick() {
   const TCompoundAction action(*this);
   btnHardwareApplyClick();
-  Save(FCurrentWheelBase, HardwareSlot);
+  Save(FWheelBaseLink->Command(), HardwareSlot);
   Restart();
 }
 

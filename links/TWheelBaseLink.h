@@ -2,8 +2,12 @@
 // What the program knows of the wheel base apart from any window: the configuration each of its
 // objects last reported, its firmware version, and which fields hold a value the user imported
 // and has not sent yet. A reply never overwrites such a field; a write that went out makes its
-// values the wheel base's.
+// values the wheel base's. It also carries a profile load through: the wheel base loads the slot,
+// its three profile records are read, and once all three replies are acknowledged profileLoaded()
+// asks for the Base tab to be written back; a load whose replies don't come within two seconds,
+// or whose wheel base goes away, ends with a status message.
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -16,13 +20,27 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include "links/uNameValueList.h"
 
 namespace brevak {
+
+class TCommandChannel;
+class THidController;
+class THidDevice;
+
+enum class TUse { None, Kept, New };
+
+// Takes the device at `idx` into `current`. A device that `current` already holds stays checked
+// out (TUse::Kept): the requests it was sent a moment ago are answered on that connection, and
+// checking it in and out again would drop the replies still on their way.
+TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx);
 
 class TWheelBaseLink : public QObject {
   Q_OBJECT
  public:
-  explicit TWheelBaseLink(QObject* parent = nullptr) : QObject(parent) {}
+  explicit TWheelBaseLink(QObject* parent = nullptr);
 
   // A reply to a read: a configuration record or the firmware version (object type 0). Payloads
   // of other objects change nothing.
@@ -48,14 +66,55 @@ class TWheelBaseLink : public QObject {
   template <class R>
   R WithDeviceValuesForPending(uint8_t objectType, R record) const;
 
+  // The wheel base's interfaces as checked out of the HID controller: the command interface,
+  // written to and answering, and the data interface, which only reports.
+  THidDevice* Command() const { return FCommand; }
+  THidDevice* Data() const { return FData; }
+  TUse TakeUpCommand(THidController& hidCtl, THidDevice* hidDev, int idx) {
+    return TakeIntoUse(hidCtl, FCommand, hidDev, idx);
+  }
+  TUse TakeUpData(THidController& hidCtl, THidDevice* hidDev, int idx) { return TakeIntoUse(hidCtl, FData, hidDev, idx); }
+  // The command interface goes back to the HID layer (sleep, closing): the data interface the
+  // controller returns itself.
+  void LetGo(THidController& hidCtl);
+  // `hidDev` of the wheel base is gone: both interfaces go back to the HID layer.
+  void Gone(THidController& hidCtl, THidDevice* hidDev);
+  // The connection monitor's check: whether the command interface is there and plugged in; one
+  // that was unplugged goes back to the HID layer.
+  bool CheckPresence(THidController& hidCtl);
+
+  static constexpr std::chrono::milliseconds ProfileLoadTimeLimit{2000};
+  // Tells the wheel base to load profile `slot` and reads its records back; without a wheel base
+  // nothing is asked and no load is under way.
+  void LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
+  // Reads the records a profile holds (wheel base, user effect, telemetry) from profile `slot`.
+  void ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
+  // The reply to request `requestId` was acknowledged.
+  void Acknowledged(uint8_t requestId);
+  // Ends a load under way; `status` is told if not empty.
+  void EndProfileLoad(const QString& status);
+  void ProfileLoadTimeoutTimer();
+  void DeviceUnplugged(THidDevice* dev);
+  bool ProfileLoading() const;
+  // The load's marks: "Loading" and one per record read ("1" asked, "0" acknowledged).
+  const TNameValueList& ProfileLoadMarks() const { return FProfileLoading; }
+
  signals:
   void configurationArrived(uint8_t objectType);
   void firmwareArrived(const QString& version);
+  // Every record of the profile being loaded is in: the Base tab is written back now. A load
+  // still under way when this returns ends without a status message.
+  void profileLoaded();
+  void status(const QString& message);
 
  private:
   std::map<uint8_t, std::vector<uint8_t>> FDevice;
   std::map<uint8_t, std::set<std::string, std::less<>>> FPending;
   QString FFirmware;
+  THidDevice* FCommand = nullptr;
+  THidDevice* FData = nullptr;
+  TNameValueList FProfileLoading;
+  QTimer FProfileLoadTimeout{this};  // single shot, started by each profile load
 };
 
 template <class R>

@@ -4,8 +4,7 @@
 
 #include <QtTest>
 
-#include "device/uHidController.h"
-#include "emulator/Emulator.h"
+#include "EmulatedWheelBaseKit.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
 
@@ -14,14 +13,6 @@ using namespace brevak;
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-// The packets the device received: each report cut to its length byte.
-std::vector<TBytes> Packets(const EmulatedDevice& device) {
-  std::vector<TBytes> packets;
-  for (const TReceivedReport& report : device.Received())
-    packets.emplace_back(report.bytes.begin(), report.bytes.begin() + std::min<size_t>(report.bytes[1], report.bytes.size()));
-  return packets;
-}
 
 TBytes WritePacket(uint8_t slot, uint8_t type, uint8_t index, std::span<const uint8_t> payload) {
   TBytes p(9 + payload.size(), 0);
@@ -37,25 +28,18 @@ TBytes WritePacket(uint8_t slot, uint8_t type, uint8_t index, std::span<const ui
 class CommandChannelTest : public QObject {
   Q_OBJECT
 
-  std::shared_ptr<EmulatedWheelBase> wheel;
-  std::unique_ptr<THidController> controller;
+  std::unique_ptr<testkit::TEmulatedWheelBaseKit> kit;
+  EmulatedWheelBase* wheel = nullptr;
   THidDevice* device = nullptr;
   QStringList statuses, log;
   std::unique_ptr<TCommandChannel> channel;
 
  private slots:
   void init() {
-    wheel = std::make_shared<EmulatedWheelBase>();
-    auto backend = std::make_unique<EmulatedHidBackend>();
-    backend->Attach(wheel);
-    controller = std::make_unique<THidController>(std::move(backend));
-    QTRY_COMPARE(controller->Count(), 2);
-    device = nullptr;
-    for (int idx = 0; idx < controller->Count() && !device; ++idx) {
-      QVERIFY(controller->CheckOutByIndex(device, idx));
-      if (device->InterfaceNumber() != EmulatedWheelBase::CommandInterface) controller->CheckIn(device);
-    }
-    QVERIFY(device);
+    kit = std::make_unique<testkit::TEmulatedWheelBaseKit>();
+    QVERIFY(kit->Open());
+    wheel = kit->wheel.get();
+    device = kit->device;
     statuses.clear();
     log.clear();
     channel = std::make_unique<TCommandChannel>([this](const QString& s) { statuses << s; },
@@ -63,8 +47,7 @@ class CommandChannelTest : public QObject {
   }
   void cleanup() {
     channel.reset();
-    if (device) controller->CheckIn(device);
-    controller.reset();
+    kit.reset();
   }
 
   // Apply: the wheel base record and the user effects, written to the selected profile's slot.
@@ -79,7 +62,7 @@ class CommandChannelTest : public QObject {
     QVERIFY(channel->Send(device, WheelBaseObject(ObjectType::UserEffectConfig), 8, userEffect.Encode()));
     channel->EndCompound();
 
-    QCOMPARE(Packets(*wheel), (std::vector<TBytes>{WritePacket(8, 3, 0, wheelBase.Encode()),
+    QCOMPARE(kit->Packets(), (std::vector<TBytes>{WritePacket(8, 3, 0, wheelBase.Encode()),
                                                   WritePacket(8, 5, 3, userEffect.Encode())}));
     QCOMPARE(statuses.last(), QStringLiteral("[User effect]Data successfully sent (37) bytes"));
     QCOMPARE(TWheelBaseConfig::Decode(wheel->Object(ObjectType::WheelBaseConfig, 8)).steeringAngle, 540);
@@ -98,7 +81,7 @@ class CommandChannelTest : public QObject {
     channel->Send(device, MakePacket(6, TOperation::Restart), QStringLiteral("Restart"));
     channel->EndCompound();
 
-    QCOMPARE(Packets(*wheel), (std::vector<TBytes>{WritePacket(6, 2, 2, motor.Encode()),
+    QCOMPARE(kit->Packets(), (std::vector<TBytes>{WritePacket(6, 2, 2, motor.Encode()),
                                                   TBytes{20, 9, 11, 3, 0, 254, 255, 0, 0},
                                                   TBytes{20, 9, 6, 0xFF, 0, 0, 0, 0, 0}}));
     QCOMPARE(statuses.last(), QStringLiteral("Failed to send data to device"));
@@ -111,7 +94,7 @@ class CommandChannelTest : public QObject {
     QCOMPARE(channel->RequestQ().Value(QStringLiteral("225")), QStringLiteral("1"));
     channel->SendAck(device, 7, 225);
     QCOMPARE(channel->RequestQ().Value(QStringLiteral("225")), QStringLiteral("0"));
-    QCOMPARE(Packets(*wheel), (std::vector<TBytes>{TBytes{20, 9, 11, 0, 1, 225, 1, 0, 0},
+    QCOMPARE(kit->Packets(), (std::vector<TBytes>{TBytes{20, 9, 11, 0, 1, 225, 1, 0, 0},
                                                   TBytes{20, 9, 7, 0x90, 0x90, 225, 0x90, 0, 0}}));
     // Without a device nothing is asked, and nothing is pending.
     channel->Recv(nullptr, WheelBaseObject(ObjectType::MotorConfig), 7);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "links/TWheelBaseLink.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
@@ -120,7 +121,7 @@ class ProfilesTest : public QObject {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
     LoadProfile2WithoutReplies(f);
-    auto* timeOut = f.form->findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"));
+    auto* timeOut = f.form->WheelBaseLink().findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"));
     QVERIFY(timeOut->isActive());
     timeOut->stop();  // the test says when the time is up
     for (const int id : {229, 227}) f.InjectWheelReply(ObjectTypeOf(id), uint8_t(id), f.wheel->Object(ObjectTypeOf(id), 7));
@@ -269,7 +270,7 @@ class ProfilesTest : public QObject {
              QStringList({"Load-7", "LoadWheelBase", "LoadUserEffect", "LoadTelemetry"}));
     QCOMPARE(Loading(f), QStringLiteral("0"));
     QCOMPARE(f.Status(), QStringLiteral("Profile load ended without writing the profile back"));
-    QVERIFY(!f.form->findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
+    QVERIFY(!f.form->WheelBaseLink().findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
     QVERIFY(f.messages.empty());
     QCOMPARE(f.wheel->Object(ObjectType::WheelBaseConfig, 7), TWindowFixture::Encoded(broken));
   }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "links/TWheelBaseLink.h"
 #include "app/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -53,7 +54,7 @@ class UnplugMidwayTest : public QObject {
 
     QCOMPARE(Loading(f), QStringLiteral("0"));
     QCOMPARE(f.Status(), QStringLiteral("Profile load canceled: the wheel base was removed"));
-    QVERIFY(!f.form->findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
+    QVERIFY(!f.form->WheelBaseLink().findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
     QVERIFY2(NoWriteAmong(f.WheelRequests()), qPrintable(f.WheelRequests().join(',')));
     QCOMPARE(f.Control<QSlider>("sStopForce")->value(), 4321);
     QCOMPARE(f.wheel->Object(ObjectType::WheelBaseConfig, 7), wheelBase);
