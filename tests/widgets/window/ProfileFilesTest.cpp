@@ -245,11 +245,8 @@ class ProfileFilesTest : public QObject {
   void unknownAndMissingFieldsAreNamedAndChangeNothing() {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
-    const QString path = f.FilePath(QStringLiteral("profile.json"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 540, "rumble": 3}, "pedals": {}})");
-    file.close();
+    const QString path = f.WriteFile(QStringLiteral("profile.json"), R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 540, "rumble": 3}, "pedals": {}})");
+    QVERIFY(!path.isEmpty());
     const QByteArray before = ControlsProfile(f);
 
     QString notes;
@@ -273,11 +270,8 @@ class ProfileFilesTest : public QObject {
   void importWithoutTheWheelBaseOutlivesItsFirstConnection() {
     TWindowFixture f(TWindowFixture::Devices(false, true));
     QVERIFY(f.Settle());
-    const QString path = f.FilePath(QStringLiteral("profile.json"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 540}, "joystick": {"xAxisMax": 1234}})");
-    file.close();
+    const QString path = f.WriteFile(QStringLiteral("profile.json"), R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 540}, "joystick": {"xAxisMax": 1234}})");
+    QVERIFY(!path.isEmpty());
     PickFile(path);
     TAnswerImport answer(true);
     Trigger(f, "ImportProfile1");
@@ -309,11 +303,8 @@ class ProfileFilesTest : public QObject {
     device.enableEncoderPosFix = true;
     device.enableDebug = true;
     f.wheel->SetObject(ObjectType::GeneralConfig, TWindowFixture::Encoded(device));
-    const QString path = f.FilePath(QStringLiteral("profile.json"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"formatVersion": 1, "general": {"forceMultiplier": 3}})");
-    file.close();
+    const QString path = f.WriteFile(QStringLiteral("profile.json"), R"({"formatVersion": 1, "general": {"forceMultiplier": 3}})");
+    QVERIFY(!path.isEmpty());
 
     QStringList rows;
     PickFile(path);

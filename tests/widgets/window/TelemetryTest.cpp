@@ -50,11 +50,6 @@ void InjectEncoder(TWindowFixture& f, int32_t position) {
   QVERIFY(f.Sync(*f.wheel, testkit::CommandInterface));
 }
 
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 QByteArray JoystickRow(int64_t timeUs) {
   TJoystickReport joystick;
   joystick.x = int32_t(timeUs);
@@ -197,8 +192,8 @@ class TelemetryTest : public QObject {
     TWindowFixture f(TWindowFixture::NoDevices());
     TTelemetryWindow* window = Open(f);
     window->SetReplaySpeed(TReplaySpeed::Fastest);
-    const QString path = f.FilePath(QStringLiteral("bad.csv"));
-    QVERIFY(WriteFile(path, content));
+    const QString path = f.WriteFile(QStringLiteral("bad.csv"), content);
+    QVERIFY(!path.isEmpty());
     if (sparseSize > 0 && !QFile::resize(path, sparseSize)) QSKIP("this file system holds no such file");
     window->OpenRecording(path);
     QVERIFY(TWindowFixture::WaitFor([&] { return !f.messages.empty(); }));

@@ -179,6 +179,11 @@ class TWindowFixture {
     QFile file(FilePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // Writes `content` to the test folder's file `name` and returns its path; empty when it can't.
+  QString WriteFile(const QString& name, const QByteArray& content) const {
+    QFile file(FilePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() ? file.fileName() : QString();
+  }
 
   // Every line the memo "Log" shows, the ones still waiting for it included.
   QStringList LogLines() {
