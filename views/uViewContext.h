@@ -1,0 +1,23 @@
+#pragma once
+// What a view is given by the main window: the device links it talks to, the settings store and
+// the window's status line and log. A view includes nothing of the window.
+
+#include <functional>
+
+#include <QString>
+
+namespace brevak {
+
+class TCommandChannel;
+class TMarlConfig;
+class TWheelBaseLink;
+
+struct TViewContext {
+  TWheelBaseLink& wheelBase;
+  TCommandChannel& channel;
+  TMarlConfig& settings;
+  std::function<void(const QString&)> status;  // the status bar's message, also logged
+  std::function<void(const QString&)> log;     // a line of the program's log
+};
+
+}  // namespace brevak
