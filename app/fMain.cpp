@@ -1,6 +1,7 @@
 // The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
 
 #include "app/fMain.h"
+#include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 
@@ -9,8 +10,6 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QScreen>
 
 #include "app/fGuide.h"
@@ -18,7 +17,6 @@
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
-#include "app/controls/TGridLine.h"
 #include "device/uHidController.h"
 #include "device/uTracingHidBackend.h"
 #include "log/uThreadFileLog.h"
@@ -27,9 +25,9 @@
 #include "ui_TabBase.h"
 #include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
-#include "ui_TabShifter.h"
 #include "ui_fMain.h"
 #include "app/fSettings.h"
+#include "views/TShifterView.h"
 #include "wheelbase/uWheelBase.h"
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
@@ -56,13 +54,6 @@ const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Shifter")},
     {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Pedal")},
     {50, QStringLiteral("0.0.0.0")},
-};
-
-const QStringList ShifterTips = {
-    QStringLiteral("Those grid lines are draggable. Make use of  the feature."),
-    QStringLiteral("You can only display one debug stat at a time."),
-    QStringLiteral("Factory reset will clear all saved data from the ROM."),
-    QStringLiteral("After you disable LED, re-plug your device."),
 };
 
 template <size_t N, class T>
@@ -101,11 +92,11 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       ui(std::make_unique<Ui::TMainForm>()),
       uiBase(std::make_unique<Ui::TabBase>()),
       uiHardware(std::make_unique<Ui::TabHardware>()),
-      uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()),
       FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
       FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
-                                                 [this](const QString& line) { SetSysLog(line); })) {
+                                                 [this](const QString& line) { SetSysLog(line); })),
+      FShifterLink(std::make_unique<TShifterLink>(*FChannel, [this] { return SelectedProfileSlot(); })) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
@@ -168,11 +159,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion());
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
-  totalEffects = 0;
   FStartup = true;
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   ui->PageControl->setCurrentWidget(ui->TabBase);
-  FShifterCurPosOnGrid = QPoint(0, 0);
   QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
   wheelSurface.fill(Qt::transparent);
   uiBase->DstImg->setBitmap(wheelSurface);
@@ -190,7 +179,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   uiHardware->setupUi(ui->TabHardware);
-  uiShifter->setupUi(ui->TabShifter);
+  FShifterView = new TShifterView(ui->TabShifter, {*FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig,
+                                                    [this](const QString& status) { SetAppStatus(status); },
+                                                    [this](const QString& line) { SetSysLog(line); }});
+  FShifterView->Build();
   uiDebug->setupUi(ui->TabDebug);
   FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
   FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
@@ -256,7 +248,7 @@ TMainForm::~TMainForm() {
   FThreadFileLog.reset();
   if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
   FWheelBaseLink->LetGo(*FHIDCtl);
-  if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
+  if (FHIDCtl) FShifterLink->LetGo(*FHIDCtl);
   FFormSettings.reset();
 }
 
@@ -330,23 +322,15 @@ void TMainForm::ConnectHandlers() {
   connect(uiHardware->btnHardwareApply, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareApplyClick));
   connect(uiHardware->btnHardwareSave, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareSaveClick));
 
-  // Shifter tab.
-  connect(uiShifter->btnFactoryReset, &QPushButton::clicked, this, guarded(&TMainForm::btnFactoryResetClick));
-  connect(uiShifter->btnShifterRefresh, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterRefreshClick));
-  connect(uiShifter->btnShifterSave, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterSaveClick));
-  connect(uiShifter->btnShifterCalibrate, &QPushButton::clicked, this, guarded(&TMainForm::btnShifterCalibrateClick));
-  connect(uiShifter->comboDebugStat, &QComboBox::activated, this, guarded(&TMainForm::comboDebugStatChange));
-  connect(uiShifter->chkTrails, &QCheckBox::clicked, this, guarded(&TMainForm::chkTrailsClick));
+  // The shifter: its link and the Shifter tab's view.
+  connect(FShifterLink.get(), &TShifterLink::connected, this, [this] {
+    SetSysLog(QStringLiteral("Shifter found and connected."));
+    FStatusPanels->SetText(ShifterLight, QStringLiteral("Connected"));
+  });
+  connect(FShifterLink.get(), &TShifterLink::logLine, this, &TMainForm::SetSysLog);
+  connect(FShifterView, &TShifterView::ledEffectsShown, this,
+          [this](quint32 mask) { FStatusPanels->SetText(LedEffectsPanel, QString::number(mask)); });
   connect(&ShifterPos, &QTimer::timeout, this, guarded(&TMainForm::ShifterPosTimer));
-  for (TGridLine* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3, uiShifter->y1, uiShifter->y2}) {
-    connect(line, &TGridLine::mouseDown, this, [this, line](QMouseEvent* event) {
-      RunGuarded([&] { GridLineMouseDown(line, event->globalPosition().toPoint()); });
-    });
-    connect(line, &TGridLine::mouseMove, this, [this, line](QMouseEvent* event) {
-      RunGuarded([&] { GridLineMouseMove(line, event->globalPosition().toPoint()); });
-    });
-    connect(line, &TGridLine::mouseUp, this, guarded(&TMainForm::GridLineMouseUp));
-  }
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -464,22 +448,11 @@ void TMainForm::WidthControllerTimer() {
                        static_cast<QWidget*>(uiHardware->chkUseZ),
                        static_cast<QWidget*>(uiHardware->chkAbsEncoder)})
     box->setFixedWidth(300);
-  const std::pair<QLabel*, QWidget*> gearsOnCircles[] = {
-      {uiShifter->lblGear9, uiShifter->bg9},
-      {uiShifter->lblGear10, uiShifter->bg10},
-      {uiShifter->lblGear11, uiShifter->bg11}};
-  for (const auto& [label, circle] : gearsOnCircles)
-    label->move(circle->x() + (circle->width() - label->width()) / 2, circle->y() + label->height() / 2);
+  FShifterView->KeepLayout();
   uiBase->gameEffectPanel->setExpandedHeight(GameEffectsExpandedHeight);
-  for (QWidget* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3})
-    line->resize(20, line->height());
-  for (QWidget* line : {uiShifter->y1, uiShifter->y2})
-    line->resize(line->width(), 20);
 }
 
-void TMainForm::timerTipsTimer() {
-  uiShifter->lblTips->setText(ShifterTips.at(QRandomGenerator::global()->bounded(ShifterTips.size())));
-}
+void TMainForm::timerTipsTimer() { FShifterView->ShowNextTip(); }
 
 uint8_t TMainForm::SelectedProfileSlot() const {
   return static_cast<uint8_t>(uiBase->cProfiles->currentIndex() + 6);

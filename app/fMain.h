@@ -12,8 +12,7 @@
 //   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   app/fMain_Animation.cpp the turning wheel picture
 //   app/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
-//   app/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
-//   app/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
+//   app/fMain_Shifter.cpp  the shifter's handler names, passed on to its link and its tab's view
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
 //   app/fMain_DeviceAccess.cpp the device access message and the Device access window
@@ -34,7 +33,6 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QPixmap>
-#include <QPoint>
 #include <QTimer>
 
 #include "links/uNameValueList.h"
@@ -52,13 +50,11 @@ namespace Ui {
 class TMainForm;
 class TabBase;
 class TabHardware;
-class TabShifter;
 class TabDebug;
 }  // namespace Ui
 
 namespace brevak {
 
-class TGridLine;
 class TLiveLabel;
 class THidController;
 class TImage32;
@@ -80,6 +76,8 @@ class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
 class TWheelBaseLink;
+class TShifterLink;
+class TShifterView;
 class TCommandChannel;
 struct TTelemetryReport;
 struct TObjectRow;
@@ -93,9 +91,6 @@ enum TStatusPanel : int {
   PedalLight = 7,
   FirmwarePanel = 9
 };
-
-// The shifter's mark among the loading marks, read by more than one part of the window.
-inline const QString ShifterLoadingKey = QStringLiteral("LoadShifter");  // the shifter's configuration was asked for
 
 // An input report the HID layer may drop when the window falls behind: the wheel base's streamed
 // live figures, never a reply to a request. Safe to call on a reader thread.
@@ -206,7 +201,7 @@ class TMainForm : public QMainWindow {
   void btnCalibrateClick();
   void btnCenterizeClick();
   void Restart();
-  void btnFactoryResetClick();
+  void btnFactoryResetClick();  // the shifter's
   void btnIncWheelClick();
   void btnDecWheelClick();
   void IncAngleTimer();
@@ -263,28 +258,14 @@ class TMainForm : public QMainWindow {
   // A replayed report on the Debug tab, as if it had come from the wheel base (no debug log line).
   void TelemetryReplayReport(const TTelemetryReport& report);
 
-  // --- shifter ---
+  // --- shifter: its link and the Shifter tab's view do the work ---
   void LoadShifterConfig();
-  void SendShifterConfig();
-  void ReloadShifter();
+  // A report from the shifter, whatever tab shows; dropped while the system sleeps.
   void DecodeShifterReport(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
-  void ShowShifterGears(uint16_t gears);
-  void UpdateLEDEffects();
   void TabShifterShow();
-  void btnShifterRefreshClick();
-  void btnShifterSaveClick();
   void comboDebugStatChange();  // the user picked a report; setting the item from code doesn't call it
-  void RequestShifterPos();     // "LoadShifterPos": the shifter reports its stick until acknowledged
-  // --- shifter calibration grid and position display ---
   void ShifterPosTimer();
   void btnShifterCalibrateClick();
-  void chkTrailsClick();
-  // A press on a boundary line starts dragging it; `screenPos` is the mouse in screen coordinates.
-  void GridLineMouseDown(TGridLine* line, const QPoint& screenPos);
-  void GridLineMouseMove(TGridLine* line, const QPoint& screenPos);
-  void GridLineMouseUp();
-  // The shifter went during a calibration: logs it and ends the calibration as Finish does.
-  void CancelShifterCalibration();
 
   // --- themes ---
   void D1Click();  // Setup > Themes > Dark
@@ -305,12 +286,12 @@ class TMainForm : public QMainWindow {
   bool Enumerating() const { return FEnumerating; }
   bool Startup() const { return FStartup; }
   bool Sleeping() const { return FSleeping; }
-  bool Calibrating() const { return FCalibrating; }
+  bool Calibrating() const;  // the shifter calibrates
   const TNameValueList& RequestQ() const;
   // The wheel base link's profile-load marks and the shifter's.
   TNameValueList ProfileLoading() const;
   THidDevice* CurrentWheelBase() const;
-  THidDevice* CurrentShifter() const { return FCurrentShifter; }
+  THidDevice* CurrentShifter() const;
   THidDevice* DataDevice() const;
   TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
@@ -350,7 +331,6 @@ class TMainForm : public QMainWindow {
   // Hands the record's JSON text to the file logger while "Log to File" is checked.
   template <class TRecord>
   void WriteDebugLog(const TRecord& record);
-  std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
   void ApplyStoredTheme();                      // the theme step of FormShow
@@ -371,7 +351,6 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
   std::unique_ptr<Ui::TabHardware> uiHardware;
-  std::unique_ptr<Ui::TabShifter> uiShifter;
   std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
   struct TPendingLogLine {
@@ -390,31 +369,18 @@ class TMainForm : public QMainWindow {
   // State fields.
   bool FClosing = false;
   bool FEnumerating = false;
-  TNameValueList FShifterMarks;  // ShifterLoadingKey
   bool FStartup = true;
-  bool FCalibrating = false;
   bool FSleeping = false;
-  QPoint FShifterCurPosOnGrid;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
-  THidDevice* FCurrentShifter = nullptr;
-  bool FDragging = false;
-  QPoint FMouseDownLocation;
-  QPoint FLineStartingLocation;
-  // The LED effect mask: the check boxes own its top ten bits; the others keep what the shifter
-  // last reported.
-  uint32_t totalEffects = 0;
-  // The inversion mode the shifter last reported; Save sends it back while the combo box can't
-  // show it (a mode the box doesn't list).
-  uint8_t FReportedInversionMode = 0;
-  // The fade colour the shifter last reported; Save sends it back, top byte included, while the
-  // colour selector (which holds no top byte) still shows it.
-  uint32_t FReportedFadeColor = 0;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
   // The wheel base's last known configuration and the values the user set and has not sent.
   std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
   // Sends every packet and keeps the pending requests.
   std::unique_ptr<TCommandChannel> FChannel;
+  // The shifter's handle, requests and last reports (after the channel, which it sends through).
+  std::unique_ptr<TShifterLink> FShifterLink;
+  TShifterView* FShifterView = nullptr;  // owned by its page
 
   // Components.
   std::unique_ptr<TMarlConfig> FMarlConfig;

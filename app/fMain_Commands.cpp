@@ -11,7 +11,6 @@
 
 #include "app/fMain.h"
 #include "links/TWheelBaseLink.h"
-#include "app/uDialogs.h"
 #include "app/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 
@@ -40,16 +39,6 @@ void TMainForm::btnCenterizeClick() {
 
 void TMainForm::Restart() {
   Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Restart), QStringLiteral("Restart"));
-}
-
-void TMainForm::btnFactoryResetClick() {
-  // The factory reset is the shifter's. Only a reset that reached it is reported as done; a failed
-  // one keeps the status bar's reason and says plainly that nothing was reset.
-  if (Send(FCurrentShifter, MakePacket(0, TOperation::FactoryReset), QStringLiteral("FactoryReset")))
-    ShowMessage(this, TMessageKind::Information, windowTitle(), QStringLiteral("Device has been reset. Please re-plug."));
-  else
-    ShowMessage(this, TMessageKind::Warning, windowTitle(),
-                QStringLiteral("The shifter could not be reached: it has not been reset."));
 }
 
 void TMainForm::btnIncWheelClick() { uiBase->sMaxAngle->setValue(uiBase->sMaxAngle->value() + AngleStep); }

@@ -15,9 +15,9 @@
 #include "app/uVersion.h"
 #include "device/uHidController.h"
 #include "device/uProtocolTrace.h"
+#include "links/TShifterLink.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabDebug.h"
-#include "ui_TabShifter.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uProfileFile.h"
 
@@ -49,7 +49,9 @@ void TMainForm::SaveDiagnostics1Click() {
   for (const THidController::TListedInterface& listed : FHIDCtl->Listed())
     if (listed.info.vendorId == VendorId) d.interfaces.push_back({listed.info, listed.checkedOut});
   d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
-  d.shifterFirmware = uiShifter->shifterFWVersion->text();
+  // The Shifter tab shows 0.0.0.0 until the shifter says.
+  const QString shifterFirmware = FShifterLink->FirmwareVersion();
+  d.shifterFirmware = shifterFirmware.isEmpty() ? QStringLiteral("0.0.0.0") : shifterFirmware;
   d.settingsPath = FMarlConfig->Path();
   if (FProtocolTrace->IsOn()) d.protocolTraceFile = FProtocolTrace->FileName();
   QString leftOut;

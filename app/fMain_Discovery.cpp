@@ -2,18 +2,18 @@
 // connection lights right and routing every input report to the decoder that reads it.
 
 #include "app/uTrace.h"
-#include <QPushButton>
 #include <QComboBox>
 
 #include "app/fMain.h"
+#include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "app/controls/TTrackBar.h"
 #include "device/uHidController.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
-#include "ui_TabShifter.h"
 #include "ui_fMain.h"
 #include "protocol/uCatalogue.h"
+#include "views/TShifterView.h"
 #include "wheelbase/uWheelBase.h"
 
 
@@ -109,15 +109,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
     }
   } else if (IsShifter(*hidDev)) {
     try {
-      const TUse use = TakeIntoUse(*FHIDCtl, FCurrentShifter, hidDev, idx);
-      if (use != TUse::None) {
-        SetSysLog(QStringLiteral("Shifter found and connected."));
-        FStatusPanels->SetText(ShifterLight, Connected);
-      }
-      if (use == TUse::New && !FShifterMarks.IsSet(ShifterLoadingKey)) {
-        LoadShifterConfig();
-        FShifterMarks.Mark(ShifterLoadingKey, true);
-      }
+      FShifterLink->TakeUp(*FHIDCtl, hidDev, idx);
     } catch (const std::exception& e) {
       SetSysLog(QString::fromUtf8(e.what()));
     }
@@ -134,11 +126,9 @@ void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
       FWheelBaseLink->Gone(*FHIDCtl, hidDev);
       FStatusPanels->SetText(WheelBaseLight, Disconnected);
     } else if (IsShifter(*hidDev)) {
-      if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
+      FShifterLink->Gone(*FHIDCtl);
       FStatusPanels->SetText(ShifterLight, Disconnected);
-      CancelShifterCalibration();
-      // What it was asked will never be answered: the shifter plugged in next is read afresh.
-      FShifterMarks.Mark(ShifterLoadingKey, false);
+      FShifterView->CancelShifterCalibration();
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));
@@ -153,20 +143,9 @@ void TMainForm::DevMonTimer() {
   if (FSleeping) return;
   if (ui->PageControl->currentWidget() == ui->TabBase)
     LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
-  const bool shifterPresent = FCurrentShifter && FCurrentShifter->IsPluggedIn();
-  if (!shifterPresent) {
-    FStatusPanels->SetText(ShifterLight, Disconnected);
-    if (FCurrentShifter) FHIDCtl->CheckIn(FCurrentShifter);
-  } else {
-    FStatusPanels->SetText(ShifterLight, Connected);
-  }
-  // A calibration whose shifter is gone ends as if it had been unplugged; one that runs keeps
-  // its own hold on the controls and on the Finish button.
-  if (!shifterPresent) CancelShifterCalibration();
-  if (!FCalibrating) {
-    uiShifter->btnShifterCalibrate->setEnabled(shifterPresent);
-    for (QWidget* control : CalibrationLockedControls()) control->setEnabled(shifterPresent);
-  }
+  const bool shifterPresent = FShifterLink->CheckPresence(*FHIDCtl);
+  FStatusPanels->SetText(ShifterLight, shifterPresent ? Connected : Disconnected);
+  FShifterView->ConnectionChecked(shifterPresent);
   if (!FWheelBaseLink->CheckPresence(*FHIDCtl)) FStatusPanels->SetText(WheelBaseLight, Disconnected);
 }
 
@@ -201,7 +180,9 @@ void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByt
         DecodeWheelBaseReport(ReplyReportId, data, 1);
       }
     } else if (IsShifter(*hidDev)) {
-      if (ui->PageControl->currentWidget() == ui->TabShifter) DecodeShifterReport(hidDev, reportID, data);
+      // Every report reaches the shifter link whatever tab shows: a reply to a pending request is
+      // never dropped. The Shifter tab's labels catch up when it shows.
+      DecodeShifterReport(hidDev, reportID, data);
     }
   } catch (const std::exception& e) {
     SetSysLog(QString::fromUtf8(e.what()));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/fMain.h"
+#include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "app/uPowerEvents.h"
 #include "device/uHidController.h"
@@ -53,12 +54,14 @@ void TMainForm::OnSuspend(const TMessage&, bool) {
   // stays plugged in through the sleep can then be checked out again by the enumeration after the
   // resume, instead of staying without a command channel until it is re-plugged.
   FWheelBaseLink->LetGo(*FHIDCtl);
+  FShifterLink->Sleep();
   DevMon.stop();
 }
 
 void TMainForm::OnResume(const TMessage&, bool) {
   SetSysLog(QStringLiteral("Re-connecting with device."));
   FSleeping = false;
+  FShifterLink->Wake();
   if (!FEnumerating) FHIDCtl->Enumerate();
   DevMon.start();
 }

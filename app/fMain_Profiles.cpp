@@ -8,6 +8,7 @@
 
 #include "app/fMain.h"
 #include "device/uHidController.h"
+#include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabBase.h"
@@ -67,7 +68,7 @@ void TMainForm::ProfileLoadingDeviceUnplug(THidDevice* hidDev) {
 
 TNameValueList TMainForm::ProfileLoading() const {
   TNameValueList marks = FWheelBaseLink->ProfileLoadMarks();
-  if (const QString shifter = FShifterMarks.Value(ShifterLoadingKey); !shifter.isEmpty())
+  if (const QString shifter = FShifterLink->Marks().Value(ShifterLoadingKey); !shifter.isEmpty())
     marks.SetValue(ShifterLoadingKey, shifter);
   return marks;
 }

@@ -10,10 +10,12 @@ namespace brevak {
 
 class TCommandChannel;
 class TMarlConfig;
+class TShifterLink;
 class TWheelBaseLink;
 
 struct TViewContext {
   TWheelBaseLink& wheelBase;
+  TShifterLink& shifter;
   TCommandChannel& channel;
   TMarlConfig& settings;
   std::function<void(const QString&)> status;  // the status bar's message, also logged

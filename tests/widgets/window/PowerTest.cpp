@@ -192,11 +192,12 @@ const std::vector<TQuietCase> QuietWhileAsleep = {
        f.form->FlushStatistics();
        return f.Control<QLabel>("wX")->text();
      }},
-    {"shifter decoder", [](TWindowFixture&) {},
+    {"shifter decoder", [](TWindowFixture& f) { f.Show("TabShifter"); },
      [](TWindowFixture& f) {
        static char fourth = 0;
        const char report[] = {char(ShifterReportKind::FirmwareVersion), char(241), 9, 8, 7, ++fourth};
        f.form->DecodeShifterReport(f.form->CurrentShifter(), ReplyReportId, QByteArray(report, sizeof report));
+       f.Show("TabBase");
      },
      [](TWindowFixture& f) { return f.Control<QLabel>("shifterFWVersion")->text(); }},
     {"enumeration handler", [](TWindowFixture&) {}, [](TWindowFixture& f) { f.form->HIDCtl().Enumerate(); },

@@ -230,6 +230,37 @@ class ShifterTest : public QObject {
     QCOMPARE(f.LoadShifterMark(), QStringLiteral("0"));
   }
 
+  // The configuration asked for comes while another tab shows: it is taken and acknowledged at
+  // once, and the Shifter tab's labels, left alone meanwhile, show it when the tab shows.
+  void aReplyWhileAnotherTabShowsIsTakenAndShownLater() {
+    TShifterWindow f;
+    QVERIFY(f.ShowShifterTab());
+    f.shifter->DropNextReplies(2);  // the test answers the Refresh itself
+    f.Control<QPushButton>("btnShifterRefresh")->click();
+    QCOMPARE(f.LoadShifterMark(), QStringLiteral("1"));
+    auto* x1Label = f.Control<QLabel>("shifterX1");
+    auto* stickX = f.Control<QLabel>("ShifterX");
+    const QString x1Before = x1Label->text();
+    const QString stickBefore = stickX->text();
+    f.Show("TabBase");
+    f.shifter->ClearReceived();
+
+    QVERIFY(f.InjectConfig(SampleConfig()));
+    QVERIFY(f.InjectPosition({1234, 567, 0, 4095, 0, 4095}));
+
+    QCOMPARE(f.ShifterRequests(), QStringList({"Ack-241"}));
+    QCOMPARE(f.LoadShifterMark(), QStringLiteral("0"));
+    QCOMPARE(x1Label->text(), x1Before);
+    QCOMPARE(stickX->text(), stickBefore);
+
+    f.shifter->DropNextReplies(2);  // what showing the tab asks for goes unanswered
+    f.Show("TabShifter");
+    QCOMPARE(x1Label->text(), QStringLiteral("1000"));
+    QCOMPARE(f.Control<TGridLine>("x1")->position(), 62);
+    QCOMPARE(f.Control<QDoubleSpinBox>("filterFactor")->value(), 77.0);
+    QCOMPARE(stickX->text(), QStringLiteral("1234"));
+  }
+
   void valuesTheControlsCannotShowAreSavedAsShown() {
     TShifterWindow f;
     QVERIFY(f.ShowShifterTab());
