@@ -365,6 +365,29 @@ class ShifterTest : public QObject {
     QCOMPARE(f.ShifterRequests(), QStringList({"ShifterReload", "LoadShifterConfig", "Ack-241"}));
   }
 
+  // A gear report while another tab shows: the change of mode it tells of has the shifter reloaded
+  // and read at once; the gear numbers and the type follow when the tab shows.
+  void gearsWhileAnotherTabShows() {
+    TShifterWindow f;
+    QVERIFY(f.ShowShifterTab());
+    auto* type = f.Control<QComboBox>("ShifterType");
+    type->setCurrentIndex(1);
+    f.Show("TabBase");
+    f.shifter->ClearReceived();
+
+    QVERIFY(f.InjectGears(0x0401));
+    QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));
+    QCOMPARE(f.ShifterRequests(), QStringList({"ShifterReload", "LoadShifterConfig", "Ack-241"}));
+    QVERIFY(!IsLitGreen(f.Control<QLabel>("lblGear1")));
+    QCOMPARE(type->currentIndex(), 1);
+
+    f.shifter->DropNextReplies(2);  // what showing the tab asks for goes unanswered
+    f.Show("TabShifter");
+    QVERIFY(IsLitGreen(f.Control<QLabel>("lblGear1")));
+    QVERIFY(IsLitGreen(f.Control<QLabel>("lblGear11")));
+    QCOMPARE(type->currentIndex(), 0);
+  }
+
   void positionReports_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("posX");
