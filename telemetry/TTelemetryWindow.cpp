@@ -214,6 +214,13 @@ void TTelemetryWindow::hideEvent(QHideEvent* event) {
   FFrameTimer.stop();  // hidden plots need no frames; the figures still come in
 }
 
+void TTelemetryWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  FLoading = 0;
+  btnOpen->setEnabled(true);
+  EndReplay();
+}
+
 void TTelemetryWindow::SetPaused(bool paused) {
   FPaused = paused;
   btnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
@@ -325,12 +332,15 @@ void TTelemetryWindow::btnOpenClick() {
 
 void TTelemetryWindow::OpenRecording(const QString& path) {
   btnOpen->setEnabled(false);
-  LoadInBackground(path, [window = QPointer(this), path](std::shared_ptr<TTelemetryCsv> csv) {
-    if (window) window->RecordingLoaded(path, std::move(csv));
+  const int id = FLoading = ++FLastLoadId;
+  LoadInBackground(path, [window = QPointer(this), id, path](std::shared_ptr<TTelemetryCsv> csv) {
+    if (window) window->RecordingLoaded(id, path, std::move(csv));
   });
 }
 
-void TTelemetryWindow::RecordingLoaded(const QString& path, std::shared_ptr<TTelemetryCsv> csv) {
+void TTelemetryWindow::RecordingLoaded(int id, const QString& path, std::shared_ptr<TTelemetryCsv> csv) {
+  if (id != FLoading) return;  // the window was closed while it was read
+  FLoading = 0;
   btnOpen->setEnabled(true);
   const QString name = QFileInfo(path).fileName();
   if (!csv->errors.empty()) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <limits>
 #include <set>
@@ -133,6 +134,37 @@ class TelemetryTest : public QObject {
     QCOMPARE(DebugLabels(f), original);
     window->EndReplay();
     QVERIFY(f.Status().startsWith(QStringLiteral("Replay ended")));
+    InjectEncoder(f, 777);
+    QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("777"));
+    QVERIFY(f.messages.empty());
+  }
+
+  // Closing the window lets go of the Debug tab: a replay ends there, and one still being read
+  // never starts; the wheel base's figures show again.
+  void closingTheWindowEndsTheReplay_data() {
+    QTest::addColumn<bool>("whileLoading");
+    QTest::newRow("replay showing") << false;
+    QTest::newRow("recording still being read") << true;
+  }
+
+  void closingTheWindowEndsTheReplay() {
+    QFETCH(bool, whileLoading);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TTelemetryWindow* window = Open(f);
+    const QString path = f.WriteFile(QStringLiteral("run.csv"), QByteArray::fromStdString(TelemetryCsvHeader()) +
+                                                                    JoystickRow(0) + JoystickRow(60'000'000));
+    QSignalSpy started(window, &TTelemetryWindow::replayStarted);
+    window->OpenRecording(path);
+    if (!whileLoading) QVERIFY(started.wait(5000));
+    window->close();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();  // the reading's result, if it came after the close
+    QVERIFY(!window->Replaying());
+    QVERIFY(!window->LoadingRecording());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->isEnabled());
+    QVERIFY(!f.Status().contains(QStringLiteral("Replay of")));
+    if (!whileLoading) QVERIFY(f.Status().contains(QStringLiteral("the Debug tab shows the wheel base again")));
     InjectEncoder(f, 777);
     QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("777"));
     QVERIFY(f.messages.empty());
