@@ -39,6 +39,7 @@
 
 #include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
+#include "app/uDiagnostics.h"
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
@@ -438,6 +439,7 @@ class TMainForm : public QMainWindow {
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
+  TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…
 };
 
 }  // namespace brevak
