@@ -255,7 +255,7 @@ class TMainForm : public QMainWindow {
   // base's configuration (or a file's), which `leftOut` then says.
   QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
   // --- live telemetry ---
-  void LiveTelemetry1Click();  // View > Live telemetry
+  void LiveTelemetry1Click();  // View > Live telemetry: opens the window, or closes it while it shows
   // Hand a live report to the Live telemetry window, once it has been opened. False while it
   // replays a recording: the Debug tab shows the replay then, not the live figures.
   bool TelemetryLiveJoystick(std::span<const uint8_t> body);
