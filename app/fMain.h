@@ -37,6 +37,7 @@
 
 #include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
+#include "app/uDiagnostics.h"
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
@@ -249,7 +250,7 @@ class TMainForm : public QMainWindow {
   // base's configuration (or a file's), which `leftOut` then says.
   QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
   // --- live telemetry ---
-  void LiveTelemetry1Click();  // View > Live telemetry
+  void LiveTelemetry1Click();  // View > Live telemetry: opens the window, or closes it while it shows
   // Hand a live report to the Live telemetry window, once it has been opened. False while it
   // replays a recording: the Debug tab shows the replay then, not the live figures.
   bool TelemetryLiveJoystick(std::span<const uint8_t> body);
@@ -404,6 +405,7 @@ class TMainForm : public QMainWindow {
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
+  TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…
 };
 
 }  // namespace brevak

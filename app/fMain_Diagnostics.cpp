@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -17,7 +16,6 @@
 #include "device/uProtocolTrace.h"
 #include "links/TShifterLink.h"
 #include "settings/uMarlConfigFile.h"
-#include "ui_TabDebug.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uProfileFile.h"
 
@@ -57,8 +55,8 @@ void TMainForm::SaveDiagnostics1Click() {
   QString leftOut;
   d.profile = CurrentProfile(d.profileNotes, leftOut);
   if (!leftOut.isEmpty()) d.profileNotes << leftOut;
-  FlushLogView();
-  d.log = uiDebug->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  d.log = FDiagnosticsLog.Lines();
+  d.logSkipped = FDiagnosticsLog.SkippedLines();
 
   const TRzIniFileEncoding settingsEncoding = FMarlConfig->FileEncoding();
   RunFileWork([this, fileName, d, settingsEncoding]() mutable -> std::function<void()> {

@@ -41,6 +41,7 @@ TThreadFileLogOptions TMainForm::ApplicationLogOptions() {
 void TMainForm::SetAppStatus(const QString& msg) {
   FStatusPanels->SetText(StatusPanel, LogTimePrefix() + msg);
   FPendingLogLines.push_back({LogTimePrefix() + msg, false});
+  FDiagnosticsLog.Add(FPendingLogLines.back().text, false);
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
 }
 
@@ -48,6 +49,7 @@ void TMainForm::SetSysLog(const QString& msg) { LogReportLine(msg, false); }
 
 void TMainForm::LogReportLine(const QString& msg, bool streamed) {
   FPendingLogLines.push_back({LogTimePrefix() + msg, streamed});
+  FDiagnosticsLog.Add(FPendingLogLines.back().text, streamed);
   if (!FLogViewFlush.isActive()) FLogViewFlush.start();
   FThreadFileLog->Log(ApplicationLog, msg, streamed ? TLogLine::Droppable : TLogLine::Kept);
 }

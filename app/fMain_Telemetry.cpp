@@ -1,6 +1,6 @@
-// The Live telemetry window seen from the main window: it gets every live joystick report and
-// statistics reply, follows the steering range and the maximum force of the Base tab, and plays
-// a recording's reports into the Debug tab's labels.
+// The Live telemetry window seen from the main window: View > Live telemetry (F3) opens and
+// closes it; it gets every live joystick report and statistics reply, follows the steering range
+// and the maximum force of the Base tab, and plays a recording's reports into the Debug tab's labels.
 
 #include <QAction>
 
@@ -9,15 +9,22 @@
 #include "app/uDialogs.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "ui_TabBase.h"
+#include "ui_fMain.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
 void TMainForm::LiveTelemetry1Click() {
+  if (FTelemetry && FTelemetry->isVisible()) {
+    FTelemetry->close();
+    return;
+  }
   if (!FTelemetry) {
     FTelemetry = new TTelemetryWindow(this, FFreeSpace);
     // Closing the main window ends the program even while this one shows.
     FTelemetry->setAttribute(Qt::WA_QuitOnClose, false);
+    // F3 closes it again from inside it, too.
+    FTelemetry->addAction(ui->LiveTelemetry1);
     FTelemetry->SetSteeringRange(uiBase->sMaxAngle->value());
     FTelemetry->SetForceLimit(uiBase->sMaxForce->value());
     connect(uiBase->sMaxAngle, &QSlider::valueChanged, FTelemetry, &TTelemetryWindow::SetSteeringRange);

@@ -55,6 +55,30 @@ void Interfaces(QTextStream& out, const TDiagnostics& d) {
 
 }  // namespace
 
+void TDiagnosticsLog::Add(const QString& line, bool streamedReport) {
+  if (streamedReport) {
+    ++FStreamedSinceLast;
+    ++FSkipped;
+    return;
+  }
+  FLines.push_back({line, FStreamedSinceLast});
+  FStreamedSinceLast = 0;
+  if (FLines.size() <= size_t(DiagnosticsLogLines)) return;
+  // The oldest line goes: the streamed lines before it and before the new oldest one now lie
+  // before the report's log.
+  const int64_t before = FLines.front().streamedBefore;
+  FLines.pop_front();
+  FSkipped -= before + FLines.front().streamedBefore;
+  FLines.front().streamedBefore = 0;
+}
+
+QStringList TDiagnosticsLog::Lines() const {
+  QStringList lines;
+  lines.reserve(qsizetype(FLines.size()));
+  for (const TLine& line : FLines) lines << line.text;
+  return lines;
+}
+
 QString DiagnosticsReport(const TDiagnostics& d) {
   QString text;
   QTextStream out(&text);
@@ -64,8 +88,8 @@ QString DiagnosticsReport(const TDiagnostics& d) {
          "the protocol trace is on; the settings file in use and its content; the current profile; and\n"
          "the last "
       << DiagnosticsLogLines
-      << " lines of the program's log.\n"
-         "Nothing else is collected. Read it through before you attach it to a bug report.\n";
+      << " lines of the program's log, leaving out the hex lines of the reports the wheel base\n"
+         "streams. Nothing else is collected. Read it through before you attach it to a bug report.\n";
 
   Section(out, QStringLiteral("Versions"));
   out << "Program: Brevak Configuration " << d.programVersion << '\n'
@@ -92,6 +116,8 @@ QString DiagnosticsReport(const TDiagnostics& d) {
 
   const qsizetype first = std::max<qsizetype>(0, d.log.size() - DiagnosticsLogLines);
   Section(out, QStringLiteral("Log"));
+  if (d.logSkipped > 0)
+    out << "(left out: " << d.logSkipped << " hex lines of the reports the wheel base streamed in this time)\n";
   for (qsizetype i = first; i < d.log.size(); ++i) out << d.log[i] << '\n';
   return text;
 }

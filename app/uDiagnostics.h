@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,25 @@ namespace brevak {
 
 // The most log lines a report carries; the latest ones.
 inline constexpr int DiagnosticsLogLines = 500;
+
+// The log as a report carries it: the latest lines, apart from the hex lines of the reports the
+// wheel base streams on its own (a thousand a second would leave room for nothing else). Those
+// are only counted: the ones among or after the lines kept.
+class TDiagnosticsLog {
+ public:
+  void Add(const QString& line, bool streamedReport);
+  QStringList Lines() const;  // oldest first, at most DiagnosticsLogLines
+  int64_t SkippedLines() const { return FSkipped; }
+
+ private:
+  struct TLine {
+    QString text;
+    int64_t streamedBefore;  // streamed-report lines between the line kept before and this one
+  };
+  std::deque<TLine> FLines;
+  int64_t FStreamedSinceLast = 0;
+  int64_t FSkipped = 0;
+};
 
 struct TDiagnosticsInterface {
   THidDeviceInfo info;  // readWriteAccess as opened while in use
@@ -44,6 +64,7 @@ struct TDiagnostics {
   QByteArray profile;        // the current profile, as a profile file holds it
   QStringList profileNotes;  // fields the controls hold no value for
   QStringList log;           // oldest first; only the last DiagnosticsLogLines are written
+  int64_t logSkipped = 0;    // streamed-report lines left out among and after them
 };
 
 // The report's text. Its sections start with lines "== <title> ==".

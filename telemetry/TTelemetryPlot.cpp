@@ -16,6 +16,8 @@ constexpr int RightMargin = 8;
 constexpr int BottomMargin = 4;
 constexpr int TimeAxisHeight = 16;
 constexpr qint64 LegendRefreshMs = 100;
+// A screen reader is told of a new description this often at most, not with every frame.
+constexpr qint64 DescriptionRefreshMs = 500;
 
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
 double NiceStep(double span, int parts) {
@@ -58,17 +60,37 @@ TTelemetryPlot::TTelemetryPlot(const TTelemetryData& data, QString title, std::v
     : QWidget(parent), FData(data), FTitle(std::move(title)), FTraces(std::move(traces)), FColumns(FTraces.size()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAccessibleName(FTitle);
+  RefreshDescription();
 }
 
 void TTelemetryPlot::SetTimeRange(int64_t fromUs, int64_t toUs) {
   FFromUs = fromUs;
   FToUs = std::max(toUs, fromUs + 1);
+  if (FDescriptionAge.hasExpired(DescriptionRefreshMs)) RefreshDescription();
   update();
+}
+
+QString TTelemetryPlot::ValueText(const TTrace& trace, int64_t timeUs, const QString& none) const {
+  const TSample* sample = FData.Series(trace.channel).At(timeUs);
+  const std::string_view name = ChannelName(trace.channel);
+  return QString::fromLatin1(name.data(), qsizetype(name.size())) + QStringLiteral(": ") +
+         (sample ? QString::number(sample->value, 'f', 2) : none);
+}
+
+void TTelemetryPlot::RefreshDescription() {
+  // The values at the right edge, where the newest figures are: the cursor is for the eye.
+  QStringList values;
+  for (const TTrace& trace : FTraces)
+    if (trace.visible) values << ValueText(trace, FToUs, QStringLiteral("no value yet"));
+  setAccessibleDescription(values.join(QStringLiteral(", ")));
+  FDescriptionAge.start();
 }
 
 void TTelemetryPlot::SetTraceVisible(TChannel channel, bool visible) {
   for (TTrace& trace : FTraces)
     if (trace.channel == channel) trace.visible = visible;
+  RefreshDescription();
   update();
 }
 
@@ -262,12 +284,7 @@ void TTelemetryPlot::DrawLegend(QPainter& painter, const QRect& rect) {
   for (size_t i = 0; i < FTraces.size(); ++i) {
     const TTrace& trace = FTraces[i];
     if (!trace.visible) continue;
-    if (refresh) {
-      const TSample* sample = FData.Series(trace.channel).At(FCursorUs.value_or(FToUs));
-      const std::string_view name = ChannelName(trace.channel);
-      FLegendTexts[i] = QString::fromLatin1(name.data(), qsizetype(name.size())) + QStringLiteral(": ") +
-                        (sample ? QString::number(sample->value, 'f', 2) : QStringLiteral("–"));
-    }
+    if (refresh) FLegendTexts[i] = ValueText(trace, FCursorUs.value_or(FToUs), QStringLiteral("–"));
     painter.fillRect(QRect(x, y + 6, 10, 4), trace.color);
     x += 14 + DrawLabel(painter, QRect(x + 14, y, 1000, TopMargin - 2), Qt::AlignLeft, FLegendTexts[i]) + 14;
   }

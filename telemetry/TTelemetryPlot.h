@@ -2,7 +2,8 @@
 // One plot of the Live telemetry window: a few figures over the same time range, each thinned to
 // one span per pixel column so that drawing costs the same whatever the report rate. It can draw
 // a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit,
-// and a cursor line with every figure's value at that time.
+// and a cursor line with every figure's value at that time. Its accessible name is its title,
+// its accessible description the newest values it shows.
 
 #include <optional>
 #include <vector>
@@ -82,6 +83,9 @@ class TTelemetryPlot : public QWidget {
   void DrawClipping(TCanvas& canvas);
   void DrawLegend(QPainter& painter, const QRect& area);
   int64_t TimeAt(int x) const;
+  // "<figure>: <value>" at `timeUs`, `none` in place of a value before the figure's first one.
+  QString ValueText(const TTrace& trace, int64_t timeUs, const QString& none) const;
+  void RefreshDescription();
   // Draws a text that repeats from frame to frame in `box`, vertically centred; returns its width.
   int DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text);
 
@@ -100,6 +104,7 @@ class TTelemetryPlot : public QWidget {
   QElapsedTimer FLegendAge;
   std::optional<int64_t> FLegendCursorUs;
   QRect FLastArea;
+  QElapsedTimer FDescriptionAge;
 };
 
 }  // namespace brevak

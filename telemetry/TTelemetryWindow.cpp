@@ -1,5 +1,6 @@
 #include "telemetry/TTelemetryWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +66,7 @@ TTelemetryWindow::TTelemetryWindow(QWidget* parent, TFreeSpace freeSpace)
     : QWidget(parent, Qt::Window), FFreeSpace(std::move(freeSpace)) {
   setObjectName(QStringLiteral("TelemetryWindow"));
   setWindowTitle(QStringLiteral("Live telemetry"));
+  setAccessibleName(windowTitle());
   FClock.start();
   BuildControls();
   FFrameTimer.setInterval(FrameMs);
@@ -88,6 +90,7 @@ void TTelemetryWindow::BuildControls() {
   seSpan->setValue(10);
   seSpan->setSuffix(QStringLiteral(" s"));
   seSpan->setToolTip(QStringLiteral("How much time the plots show"));
+  seSpan->setAccessibleName(QStringLiteral("Time shown"));
   btnRecord = new QPushButton(QStringLiteral("Record…"));
   btnRecord->setObjectName(QStringLiteral("btnRecord"));
   lblRecording = new QLabel;
@@ -97,9 +100,11 @@ void TTelemetryWindow::BuildControls() {
   cbReplaySpeed = new QComboBox;
   cbReplaySpeed->setObjectName(QStringLiteral("cbReplaySpeed"));
   cbReplaySpeed->addItems({QStringLiteral("1×"), QStringLiteral("2×"), QStringLiteral("Fastest")});
+  cbReplaySpeed->setAccessibleName(QStringLiteral("Replay speed"));
   sReplayPosition = new QSlider(Qt::Horizontal);
   sReplayPosition->setObjectName(QStringLiteral("sReplayPosition"));
   sReplayPosition->setMinimumWidth(160);
+  sReplayPosition->setAccessibleName(QStringLiteral("Replay position"));
   lblReplayPosition = new QLabel;
   btnLive = new QPushButton(QStringLiteral("Live"));
   btnLive->setObjectName(QStringLiteral("btnLive"));
@@ -138,6 +143,7 @@ void TTelemetryWindow::BuildControls() {
   layout->addLayout(effects);
 
   FPlotArea = new QWidget;
+  FPlotArea->setAccessibleName(QStringLiteral("Plots"));
   auto* plots = new QVBoxLayout(FPlotArea);
   plots->setContentsMargins(0, 0, 0, 0);
   plots->setSpacing(2);
@@ -161,6 +167,12 @@ void TTelemetryWindow::BuildControls() {
   }
   FPlots.back()->SetTimeAxis(true);
   layout->addWidget(FPlotArea, 1);
+
+  auto* closeWindow = new QAction(QStringLiteral("Close"), this);
+  closeWindow->setObjectName(QStringLiteral("actClose"));
+  closeWindow->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+  addAction(closeWindow);
+  connect(closeWindow, &QAction::triggered, this, &QWidget::close);
 
   connect(btnPause, &QPushButton::clicked, this, &TTelemetryWindow::btnPauseClick);
   connect(seSpan, &QSpinBox::valueChanged, this, &TTelemetryWindow::SetSpanSeconds);
@@ -212,6 +224,13 @@ void TTelemetryWindow::showEvent(QShowEvent* event) {
 void TTelemetryWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   FFrameTimer.stop();  // hidden plots need no frames; the figures still come in
+}
+
+void TTelemetryWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  FLoading = 0;
+  btnOpen->setEnabled(true);
+  EndReplay();
 }
 
 void TTelemetryWindow::SetPaused(bool paused) {
@@ -325,12 +344,15 @@ void TTelemetryWindow::btnOpenClick() {
 
 void TTelemetryWindow::OpenRecording(const QString& path) {
   btnOpen->setEnabled(false);
-  LoadInBackground(path, [window = QPointer(this), path](std::shared_ptr<TTelemetryCsv> csv) {
-    if (window) window->RecordingLoaded(path, std::move(csv));
+  const int id = FLoading = ++FLastLoadId;
+  LoadInBackground(path, [window = QPointer(this), id, path](std::shared_ptr<TTelemetryCsv> csv) {
+    if (window) window->RecordingLoaded(id, path, std::move(csv));
   });
 }
 
-void TTelemetryWindow::RecordingLoaded(const QString& path, std::shared_ptr<TTelemetryCsv> csv) {
+void TTelemetryWindow::RecordingLoaded(int id, const QString& path, std::shared_ptr<TTelemetryCsv> csv) {
+  if (id != FLoading) return;  // the window was closed while it was read
+  FLoading = 0;
   btnOpen->setEnabled(true);
   const QString name = QFileInfo(path).fileName();
   if (!csv->errors.empty()) {

@@ -58,6 +58,7 @@ class TTelemetryWindow : public QWidget {
   // Reads the recording in the background and plays it from its start.
   void OpenRecording(const QString& path);
   void EndReplay();  // back to the live figures
+  bool LoadingRecording() const { return FLoading != 0; }
   bool ReplayAtEnd() const;
   void SetReplaySpeed(TReplaySpeed speed);
   void JumpTo(int64_t timeUs);
@@ -85,6 +86,8 @@ class TTelemetryWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // A closed window holds the Debug tab no longer: its replay ends, and one still loading is dropped.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
@@ -93,7 +96,7 @@ class TTelemetryWindow : public QWidget {
   void btnOpenClick();
   void btnExportClick();
   void RecordingEnded(int id, const QString& error);
-  void RecordingLoaded(const QString& path, std::shared_ptr<TTelemetryCsv> csv);
+  void RecordingLoaded(int id, const QString& path, std::shared_ptr<TTelemetryCsv> csv);
   void PlayReports(std::span<const TTelemetryReport> reports);
   void AdvanceReplay();
   void ShowReplayPosition();
@@ -117,6 +120,8 @@ class TTelemetryWindow : public QWidget {
   int64_t FRecordingStartUs = 0;
   QString FRecordingPath;
 
+  int FLoading = 0;  // the recording being read; 0: none
+  int FLastLoadId = 0;
   std::unique_ptr<TTelemetryReplay> FReplay;
   TReplaySpeed FReplaySpeed = TReplaySpeed::Normal;
   QElapsedTimer FReplayClock;  // since the replay last advanced

@@ -49,6 +49,7 @@ TDiagnostics Sample() {
   d.profile = "{\n    \"formatVersion\": 1\n}\n";
   d.profileNotes = {"Q Factor: 'abc' is not a valid number"};
   for (int i = 0; i < 700; ++i) d.log << QStringLiteral("[07:00:00] line %1").arg(i);
+  d.logSkipped = 1234;
   return d;
 }
 
@@ -96,7 +97,8 @@ TEST(DiagnosticsReportTest, SaysWhatItHoldsThenHoldsItInThatOrder) {
   EXPECT_EQ(SectionText(report, "Current profile"),
             "{\n    \"formatVersion\": 1\n}\nNot in the profile: Q Factor: 'abc' is not a valid number\n");
 
-  const QStringList log = SectionText(report, "Log").split('\n', Qt::SkipEmptyParts);
+  QStringList log = SectionText(report, "Log").split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(log.takeFirst(), "(left out: 1234 hex lines of the reports the wheel base streamed in this time)");
   ASSERT_EQ(log.size(), 500);
   EXPECT_EQ(log.first(), "[07:00:00] line 200");
   EXPECT_EQ(log.last(), "[07:00:00] line 699");
@@ -108,6 +110,7 @@ TEST(DiagnosticsReportTest, SaysWhatItCouldNotFind) {
   d.hidrawNodes.reset();  // not on Linux
   d.settingsError = "Could not read \"/opt/brevak/brevak-config.ini\": No such file or directory";
   d.log = {"[07:00:00] only line"};
+  d.logSkipped = 0;
   d.protocolTraceFile.clear();
   const QString report = DiagnosticsReport(d);
 
@@ -120,6 +123,46 @@ TEST(DiagnosticsReportTest, SaysWhatItCouldNotFind) {
             "Could not read \"/opt/brevak/brevak-config.ini\": No such file or directory\n");
   EXPECT_EQ(SectionText(report, "Log"), "[07:00:00] only line\n");
 }
+
+// The log a report carries: a script of lines, each "s" a streamed report's hex line and anything
+// else a line kept; then the lines kept and the streamed ones among and after them.
+struct TLogCase {
+  const char* name;
+  std::vector<std::pair<int, QString>> script;  // that many times the line
+  int kept;
+  QString first, last;
+  int64_t skipped;
+};
+
+class DiagnosticsLogTest : public ::testing::TestWithParam<TLogCase> {};
+
+TEST_P(DiagnosticsLogTest, KeepsTheLatestLinesAndCountsTheStreamedOnesAmongThem) {
+  const TLogCase& c = GetParam();
+  TDiagnosticsLog log;
+  int n = 0;
+  for (const auto& [times, line] : c.script)
+    for (int i = 0; i < times; ++i, ++n) log.Add(line == "s" ? QStringLiteral("[07:00:00] 01 02 ") : line + QString::number(n), line == "s");
+  const QStringList lines = log.Lines();
+  ASSERT_EQ(lines.size(), c.kept);
+  if (c.kept > 0) {
+    EXPECT_EQ(lines.first(), c.first);
+    EXPECT_EQ(lines.last(), c.last);
+  }
+  EXPECT_EQ(log.SkippedLines(), c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiagnosticsLogTest,
+    ::testing::Values(
+        TLogCase{"NothingYet", {}, 0, "", "", 0},
+        TLogCase{"OnlyStreamed", {{3000, "s"}}, 0, "", "", 3000},
+        TLogCase{"StreamedBeforeAmongAndAfter", {{5, "s"}, {1, "a"}, {7, "s"}, {1, "b"}, {2, "s"}}, 2, "a5", "b13", 14},
+        // 600 lines: the report starts at the 101st, and the streamed lines before it aren't its to count.
+        TLogCase{"MoreLinesThanAReportCarries",
+                 {{10, "s"}, {100, "old"}, {4, "s"}, {1, "first"}, {3, "s"}, {499, "new"}, {6, "s"}},
+                 500, "first114", "new616", 9},
+        TLogCase{"ExactlyAsManyAsAReportCarries", {{2, "s"}, {500, "l"}, {1, "s"}}, 500, "l2", "l501", 3}),
+    [](const ::testing::TestParamInfo<TLogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brevak

@@ -2,6 +2,7 @@
 // recording what the wheel base streams, replaying the recording into the Debug tab, and what a
 // damaged recording, a full disk and a picture that can't be saved do.
 
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
 #include <QImage>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -98,6 +101,79 @@ class TelemetryTest : public QObject {
     QVERIFY(window->isVisible());
   }
 
+  // Escape and Ctrl+W close the window, and so does F3 from either window; F3 opens it again.
+  void keyboardClosesTheWindow_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("inMainWindow");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape) << false;
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
+    QTest::newRow("F3") << QKeySequence(Qt::Key_F3) << false;
+    QTest::newRow("F3 in the main window") << QKeySequence(Qt::Key_F3) << true;
+  }
+
+  void keyboardClosesTheWindow() {
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, inMainWindow);
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.form->show();
+    TTelemetryWindow* window = Open(f);
+    QWidget* target = inMainWindow ? static_cast<QWidget*>(f.form.get()) : window;
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    QTest::keySequence(target, key);
+    QVERIFY(!window->isVisible());
+
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QTest::keySequence(f.form.get(), QKeySequence(Qt::Key_F3));
+    QVERIFY(window->isVisible());
+  }
+
+  // A screen reader finds the window and every control in it by name, and reads each plot's
+  // newest values.
+  void windowAndPlotsAreNamedForScreenReaders() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    TTelemetryWindow* window = Open(f);
+    const auto text = [](QWidget* widget, QAccessible::Text kind) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      return accessible ? accessible->text(kind) : QStringLiteral("(not accessible)");
+    };
+    QCOMPARE(text(window, QAccessible::Name), QStringLiteral("Live telemetry"));
+    // What a screen reader walks: everything shown but empty labels has a name.
+    std::set<QObject*> walked;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible) continue;
+        walked.insert(child->object());
+        if (child->role() != QAccessible::StaticText)
+          QVERIFY2(!child->text(QAccessible::Name).isEmpty(),
+                   qPrintable(child->object()->objectName() + u' ' + child->object()->metaObject()->className()));
+        walk(child);
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    const std::vector<TTelemetryPlot*>& plots = window->Plots();
+    for (TTelemetryPlot* plot : plots) QVERIFY(walked.count(plot));
+    QStringList names;
+    for (TTelemetryPlot* plot : plots) names << text(plot, QAccessible::Name);
+    QCOMPARE(names, QStringList({"Steering (degrees)", "Encoder speed", "Total force (shaded: at the limit)", "Effects",
+                                 "Calculated"}));
+    QCOMPARE(text(plots.front(), QAccessible::Description), QStringLiteral("Steering: no value yet"));
+    QCOMPARE(text(plots.back(), QAccessible::Description),
+             QStringLiteral("Stop force: no value yet, User force: no value yet"));
+
+    window->SetSteeringRange(900);
+    TJoystickReport joystick;
+    joystick.x = 50000;
+    QVERIFY(window->AddLive(TTelemetryKind::Joystick, joystick.Encode()));
+    QTRY_COMPARE(text(plots.front(), QAccessible::Description), QStringLiteral("Steering: 225.00"));
+    // Only the effects the plot shows.
+    window->SetEffectVisible(TChannel::Spring, false);
+    QVERIFY(!text(plots[3], QAccessible::Description).contains(QStringLiteral("Spring")));
+    QVERIFY(text(plots[3], QAccessible::Description).startsWith(QStringLiteral("Constant: no value yet, Damper: ")));
+  }
+
   void replayOfARecordingShowsTheOriginalLabels() {
     TWindowFixture f;
     QVERIFY(f.SettleFirstConnection());
@@ -133,6 +209,37 @@ class TelemetryTest : public QObject {
     QCOMPARE(DebugLabels(f), original);
     window->EndReplay();
     QVERIFY(f.Status().startsWith(QStringLiteral("Replay ended")));
+    InjectEncoder(f, 777);
+    QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("777"));
+    QVERIFY(f.messages.empty());
+  }
+
+  // Closing the window lets go of the Debug tab: a replay ends there, and one still being read
+  // never starts; the wheel base's figures show again.
+  void closingTheWindowEndsTheReplay_data() {
+    QTest::addColumn<bool>("whileLoading");
+    QTest::newRow("replay showing") << false;
+    QTest::newRow("recording still being read") << true;
+  }
+
+  void closingTheWindowEndsTheReplay() {
+    QFETCH(bool, whileLoading);
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TTelemetryWindow* window = Open(f);
+    const QString path = f.WriteFile(QStringLiteral("run.csv"), QByteArray::fromStdString(TelemetryCsvHeader()) +
+                                                                    JoystickRow(0) + JoystickRow(60'000'000));
+    QSignalSpy started(window, &TTelemetryWindow::replayStarted);
+    window->OpenRecording(path);
+    if (!whileLoading) QVERIFY(started.wait(5000));
+    window->close();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();  // the reading's result, if it came after the close
+    QVERIFY(!window->Replaying());
+    QVERIFY(!window->LoadingRecording());
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("btnOpen"))->isEnabled());
+    QVERIFY(!f.Status().contains(QStringLiteral("Replay of")));
+    if (!whileLoading) QVERIFY(f.Status().contains(QStringLiteral("the Debug tab shows the wheel base again")));
     InjectEncoder(f, 777);
     QCOMPARE(DebugLabels(f).value(QStringLiteral("cPos")), QStringLiteral("777"));
     QVERIFY(f.messages.empty());
