@@ -118,6 +118,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
+  ui->E1->setShortcuts({ui->E1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});  // Alt+X, and the usual key
   uiBase->setupUi(ui->TabBase);
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
 

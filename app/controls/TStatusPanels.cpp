@@ -1,6 +1,8 @@
 #include "app/controls/TStatusPanels.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 namespace brevak {
@@ -39,6 +41,27 @@ QSize TStatusPanels::sizeHint() const {
   return {width, fontMetrics().height() + 6};
 }
 
+QString TStatusPanels::ToolTipAt(const QPoint& pos) const {
+  for (int i = 0; i < Count(); ++i) {
+    const QRect r = PanelRect(i);
+    if (!r.contains(pos) || FPanels[i].ownerDrawn) continue;
+    const QString& text = FPanels[i].text;
+    return fontMetrics().horizontalAdvance(text) > TextRect(r).width() ? text : QString();
+  }
+  return {};
+}
+
+bool TStatusPanels::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QString tip = ToolTipAt(help->pos());
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, this);
+  return true;
+}
+
 void TStatusPanels::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor divider = palette().color(QPalette::Mid);
@@ -48,7 +71,7 @@ void TStatusPanels::paintEvent(QPaintEvent*) {
     if (FPanels[i].ownerDrawn) {
       if (OnDrawPanel) OnDrawPanel(painter, i, r);
     } else {
-      const QRect textRect = r.adjusted(4, 0, -4, 0);
+      const QRect textRect = TextRect(r);
       painter.setPen(palette().color(QPalette::WindowText));
       painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                        fontMetrics().elidedText(FPanels[i].text, Qt::ElideRight, textRect.width()));

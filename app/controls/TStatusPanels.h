@@ -28,15 +28,20 @@ class TStatusPanels : public QWidget {
   int Width(int panel) const { return FPanels.at(panel).width; }
   void SetWidth(int panel, int width);
   QRect PanelRect(int panel) const;
+  // The tooltip at `pos`: the whole text of a panel that shows it cut short; empty elsewhere.
+  QString ToolTipAt(const QPoint& pos) const;
 
   TDrawPanelEvent OnDrawPanel;
 
   QSize sizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  static QRect TextRect(const QRect& panel) { return panel.adjusted(4, 0, -4, 0); }
+
   std::vector<TPanel> FPanels;
 };
 

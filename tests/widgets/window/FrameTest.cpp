@@ -106,7 +106,11 @@ class FrameTest : public QObject {
 
   void menu() {
     TWindowFixture f(TWindowFixture::NoDevices());
-    QCOMPARE(f.Control<QAction>("E1")->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
+    // Alt+X shows in the menu; Ctrl+Q, the usual key, ends the program too.
+    QCOMPARE(f.Control<QAction>("E1")->shortcuts(),
+             QList<QKeySequence>({QKeySequence(QStringLiteral("Alt+X")), QKeySequence(QStringLiteral("Ctrl+Q"))}));
+    QCOMPARE(f.Control<QAction>("ImportProfile1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(f.Control<QAction>("ExportProfile1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     QCOMPARE(f.Control<QAction>("P1")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(f.Control<QAction>("H2")->shortcut(), QKeySequence(Qt::Key_F1));
     f.Control<QAction>("H2")->trigger();
