@@ -1,10 +1,12 @@
-// Game rules: what a pattern matches, the rules file's round trip, and a malformed rule named and
-// left out while the others load.
+// Game rules: what a pattern matches, the rules file's round trip, a malformed rule named and
+// left out while the others load; and the watcher over the simulated process source, which makes
+// the programs of a rule one game.
 
 #include <gtest/gtest.h>
 
 #include "games/uGameRules.h"
 #include "games/uGameWatcher.h"
+#include "games/uSimulatedProcessSource.h"
 
 namespace brevak {
 namespace {
@@ -85,35 +87,27 @@ TEST(GameRules, AFileThatHoldsNoRulesSaysSo) {
   }
 }
 
-// A process source that hands out what the test queued, and remembers whether command lines were asked for.
-class FakeProcessSource : public IProcessSource {
- public:
-  TProcessChanges next;
-  bool askedForCommandLines = false;
-  TProcessChanges Poll(bool commandLines) override {
-    askedForCommandLines = commandLines;
-    return std::exchange(next, {});
-  }
-};
-
 TEST(GameWatcher, AGameRunsWhileAnyOfItsProgramsRuns) {
-  FakeProcessSource source;
+  TSimulatedProcessSource source;
   TGameWatcher watcher(source);
   watcher.SetRules(TGameRules({{"rally*", false, {"Rally", 0}, true}, {"gt3", false, {{}, 2}, false}}));
-  source.next.started = {{10, "bash", {}}, {11, "rally-launcher", {}}, {12, "gt3", {}}};
+  const qint64 shell = source.Start("bash");
+  const qint64 launcher = source.Start("rally-launcher");
+  const qint64 gt3 = source.Start("gt3");
   auto events = watcher.Poll();
-  EXPECT_FALSE(source.askedForCommandLines);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].started);
   EXPECT_EQ(events[0].rule, 0);
   EXPECT_EQ(events[0].game, "rally-launcher");
   EXPECT_EQ(events[1].rule, 1);
 
-  source.next.started = {{13, "rally", {}}};
-  source.next.ended = {11, 10};
+  const qint64 rally = source.Start("rally");
+  source.End(launcher);
+  source.End(shell);
   EXPECT_TRUE(watcher.Poll().empty());  // the game itself still runs
 
-  source.next.ended = {13, 12, 99};
+  source.End(rally);
+  source.End(gt3);
   events = watcher.Poll();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_FALSE(events[0].started);
@@ -122,10 +116,15 @@ TEST(GameWatcher, AGameRunsWhileAnyOfItsProgramsRuns) {
   EXPECT_FALSE(events[1].started);
   EXPECT_EQ(events[1].rule, 1);
 
+  // The source is asked for command lines (it leaves them out otherwise) when a rule needs them.
   watcher.SetRules(TGameRules({{"*GT3*", true, {{}, 2}, false}}));
-  source.next.started = {{14, "wine", "wine C:/GT3/gt3.exe"}};
+  source.Start("wine", "wine C:/GT3/gt3.exe");
   EXPECT_EQ(watcher.Poll().size(), 1u);
-  EXPECT_TRUE(source.askedForCommandLines);
+
+  // A program that starts and ends between two polls is never seen.
+  watcher.SetRules(TGameRules({{"rally", false, {"Rally", 0}, true}}));
+  source.End(source.Start("rally"));
+  EXPECT_TRUE(watcher.Poll().empty());
 }
 
 }  // namespace
