@@ -43,20 +43,27 @@ TLocations ResolveLocations(const TLocationInputs& inputs) {
   const QString home = inputs.runningAsRoot ? inputs.accountHome : inputs.home;
   const QString config = XdgFolder(inputs.runningAsRoot ? QString() : inputs.xdgConfigHome, home, QStringLiteral(".config"));
   const QString state = XdgFolder(inputs.runningAsRoot ? QString() : inputs.xdgStateHome, home, QStringLiteral(".local/state"));
+  const QString data = XdgFolder(inputs.runningAsRoot ? QString() : inputs.xdgDataHome, home, QStringLiteral(".local/share"));
+#if !defined(_WIN32)
+  // Windows keeps its recycle bin elsewhere; the desktops' shared trash is a Unix folder.
+  if (!data.isEmpty()) locations.trashFolder = data + QStringLiteral("/Trash");
+#endif
   if (inputs.runningAsRoot)
     locations.warning = QStringLiteral("Running as root: the settings and logs are kept in root's own folders, not in the "
                                        "user's. The udev rule 70-brevak.rules lets the signed-in user use the devices "
                                        "without root.");
   const bool portable = inputs.executableFolderWritable && !inputs.runningAsRoot && !IsSystemFolder(executable.absolutePath());
   // Without any per-user folder the portable rule is the only one left.
-  if (portable || config.isEmpty() || state.isEmpty()) {
+  if (portable || config.isEmpty() || state.isEmpty() || data.isEmpty()) {
     locations.portable = true;
     locations.settingsFile = besideExecutable;
     locations.logFolder = QDir::cleanPath(inputs.workingFolder);
+    locations.profileLibrary = executable.absolutePath() + QStringLiteral("/profiles");
     return locations;
   }
   locations.settingsFile = config + QLatin1Char('/') + name + QLatin1Char('/') + name + QStringLiteral(".ini");
   locations.logFolder = state + QLatin1Char('/') + name;
+  locations.profileLibrary = data + QLatin1Char('/') + name + QStringLiteral("/profiles");
   return locations;
 }
 
@@ -79,10 +86,12 @@ TLocationInputs CurrentLocationInputs() {
   inputs.home = QDir::homePath();
   inputs.xdgConfigHome = qEnvironmentVariable("APPDATA");
   inputs.xdgStateHome = qEnvironmentVariable("LOCALAPPDATA");
+  inputs.xdgDataHome = qEnvironmentVariable("APPDATA");
 #else
   inputs.home = qEnvironmentVariable("HOME");
   inputs.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   inputs.xdgStateHome = qEnvironmentVariable("XDG_STATE_HOME");
+  inputs.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
   inputs.runningAsRoot = ::geteuid() == 0;
   if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir)
     inputs.accountHome = QFile::decodeName(account->pw_dir);

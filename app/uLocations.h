@@ -1,11 +1,12 @@
 #pragma once
-// Where the program keeps its settings file and its log files.
+// Where the program keeps its settings file, its log files and its profile library.
 //
 // A copy run from a folder it may write to (unpacked or built by the user) is portable: the
 // settings file lies beside the executable and the logs go to the working folder, as always. An
 // installed copy (its folder read-only to the user, or a system folder such as /usr/bin or /opt,
 // which root may write to) uses the per-user folders instead: the settings under the XDG config
-// folder, the logs under the XDG state folder, each in a subfolder named after the executable.
+// folder, the logs under the XDG state folder, the profile library under the XDG data folder, each
+// in a subfolder named after the executable.
 // It never writes into the home folder itself. Run as root, the program is never portable and
 // uses root's own folders, found from the account, not from variables `sudo` may have kept: it
 // leaves no root-owned files where the user keeps theirs.
@@ -21,6 +22,7 @@ struct TLocationInputs {
   QString home;               // $HOME
   QString xdgConfigHome;      // $XDG_CONFIG_HOME, empty when unset
   QString xdgStateHome;       // $XDG_STATE_HOME, empty when unset
+  QString xdgDataHome;        // $XDG_DATA_HOME, empty when unset
   bool runningAsRoot = false;
   QString accountHome;        // the home folder of the account the program runs as (password database)
 };
@@ -29,6 +31,8 @@ struct TLocations {
   bool portable = false;
   QString settingsFile;  // full path of the settings file
   QString logFolder;     // where "application.log" and a relative debug log name go
+  QString profileLibrary;  // the folder of the profile library: "profiles" beside a portable copy
+  QString trashFolder;   // the user's trash (XDG data folder's "Trash"), empty where there is none
   QString warning;       // a line for the log about the choice, empty when there is nothing to say
 };
 

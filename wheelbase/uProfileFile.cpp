@@ -25,6 +25,7 @@ const QString FormatVersionKey = QStringLiteral("formatVersion");
 const QString ProgramVersionKey = QStringLiteral("programVersion");
 const QString FirmwareVersionKey = QStringLiteral("firmwareVersion");
 const QString DateKey = QStringLiteral("date");
+const QString NoteKey = QStringLiteral("note");
 // Says what the file is to whoever opens it; not checked on import.
 const QString FormatName = QStringLiteral("Brevak Configuration profile");
 
@@ -114,7 +115,7 @@ std::optional<double> FromJson(const TProfileField& field, const QJsonValue& jso
 
 bool IsHeaderKey(const QString& key) {
   return key == FormatKey || key == FormatVersionKey || key == ProgramVersionKey || key == FirmwareVersionKey ||
-         key == DateKey;
+         key == DateKey || key == NoteKey;
 }
 
 // The format version, or 0 when the member is missing or no whole number from 1 up.
@@ -125,7 +126,67 @@ int FormatVersionOf(const QJsonObject& root) {
   return std::trunc(number) == number && number >= 1 && number <= 1e9 ? int(number) : 0;
 }
 
+// The file's root object and its header, or why the text is not a profile file this version reads.
+struct TParsedProfile {
+  QString error;
+  QJsonObject root;
+  TProfileHeader header;
+};
+
+TParsedProfile ParseProfile(const QByteArray& text) {
+  TParsedProfile parsed;
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    parsed.error = QStringLiteral("The file is not JSON text: %1 at byte %2.")
+                       .arg(parseError.errorString())
+                       .arg(parseError.offset);
+    return parsed;
+  }
+  if (!document.isObject()) {
+    parsed.error = QStringLiteral("The file holds no profile: its JSON text is not a group of fields.");
+    return parsed;
+  }
+  parsed.root = document.object();
+  TProfileHeader& header = parsed.header;
+  header.formatVersion = FormatVersionOf(parsed.root);
+  header.programVersion = parsed.root.value(ProgramVersionKey).toString();
+  header.firmwareVersion = parsed.root.value(FirmwareVersionKey).toString();
+  header.date = QDateTime::fromString(parsed.root.value(DateKey).toString(), Qt::ISODate);
+  header.note = parsed.root.value(NoteKey).toString();
+  if (header.formatVersion == 0) {
+    parsed.error = QStringLiteral("The file holds no profile: it has no format version.");
+    return parsed;
+  }
+  if (header.formatVersion > ProfileFormatVersion) {
+    const QString writer = header.programVersion.isEmpty()
+                               ? QStringLiteral("a newer version of the program")
+                               : QStringLiteral("version %1 of the program").arg(Capped(header.programVersion));
+    parsed.error = QStringLiteral(
+                       "The profile has format version %1, written by %2; this version reads "
+                       "format %3 and older. Import it with a newer version of the program.")
+                       .arg(header.formatVersion)
+                       .arg(writer)
+                       .arg(ProfileFormatVersion);
+  }
+  return parsed;
+}
+
 }  // namespace
+
+TProfileHeaderReading ReadProfileHeader(const QByteArray& text) {
+  TParsedProfile parsed = ParseProfile(text);
+  return {parsed.error, parsed.header};
+}
+
+QByteArray ProfileWithNote(const QByteArray& text, const QString& note) {
+  QJsonObject root = QJsonDocument::fromJson(text).object();
+  if (note.isEmpty())
+    root.remove(NoteKey);
+  else
+    root.insert(NoteKey, note);
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
 
 QByteArray ProfileJson(const TProfileHeader& header, const TProfileLayout& layout, const TProfileValues& values) {
   QJsonObject root;
@@ -134,6 +195,7 @@ QByteArray ProfileJson(const TProfileHeader& header, const TProfileLayout& layou
   root.insert(ProgramVersionKey, header.programVersion);
   root.insert(FirmwareVersionKey, header.firmwareVersion);
   root.insert(DateKey, header.date.toUTC().toString(Qt::ISODate));
+  if (!header.note.isEmpty()) root.insert(NoteKey, header.note);
   std::map<QString, QJsonObject> sections;
   for (const TProfileField& field : layout) {
     const auto value = values.find(field.Key());
@@ -145,39 +207,13 @@ QByteArray ProfileJson(const TProfileHeader& header, const TProfileLayout& layou
 
 TProfileReading ReadProfile(const QByteArray& text, const TProfileLayout& layout, const TProfileValues& current) {
   TProfileReading reading;
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    reading.errors << QStringLiteral("The file is not JSON text: %1 at byte %2.")
-                          .arg(parseError.errorString())
-                          .arg(parseError.offset);
+  const TParsedProfile parsed = ParseProfile(text);
+  reading.header = parsed.header;
+  if (!parsed.error.isEmpty()) {
+    reading.errors << parsed.error;
     return reading;
   }
-  if (!document.isObject()) {
-    reading.errors << QStringLiteral("The file holds no profile: its JSON text is not a group of fields.");
-    return reading;
-  }
-  const QJsonObject root = document.object();
-  reading.header.formatVersion = FormatVersionOf(root);
-  reading.header.programVersion = root.value(ProgramVersionKey).toString();
-  reading.header.firmwareVersion = root.value(FirmwareVersionKey).toString();
-  reading.header.date = QDateTime::fromString(root.value(DateKey).toString(), Qt::ISODate);
-  if (reading.header.formatVersion == 0) {
-    reading.errors << QStringLiteral("The file holds no profile: it has no format version.");
-    return reading;
-  }
-  if (reading.header.formatVersion > ProfileFormatVersion) {
-    const QString writer = reading.header.programVersion.isEmpty()
-                               ? QStringLiteral("a newer version of the program")
-                               : QStringLiteral("version %1 of the program").arg(Capped(reading.header.programVersion));
-    reading.errors << QStringLiteral(
-                          "The profile has format version %1, written by %2; this version reads "
-                          "format %3 and older. Import it with a newer version of the program.")
-                          .arg(reading.header.formatVersion)
-                          .arg(writer)
-                          .arg(ProfileFormatVersion);
-    return reading;
-  }
+  const QJsonObject& root = parsed.root;
 
   std::set<QString> sections;
   for (const TProfileField& field : layout) sections.insert(field.section);

@@ -39,10 +39,26 @@ struct TProfileHeader {
   QString programVersion;
   QString firmwareVersion;  // the wheel base's, as the window last saw it
   QDateTime date;
+  QString note;  // the user's words on the profile, kept in the library; left out of the file when empty
 };
 
 // The file's text: the header and every field of `layout` that `values` holds.
 QByteArray ProfileJson(const TProfileHeader& header, const TProfileLayout& layout, const TProfileValues& values);
+
+// The largest profile file that is read; a real one is a few kilobytes.
+inline constexpr qint64 ProfileFileMaxBytes = 1024 * 1024;
+
+struct TProfileHeaderReading {
+  QString error;  // why the text is no profile file this program can read, empty when it is one
+  TProfileHeader header;
+};
+// Only the header: whether `text` is a profile file of a format this program reads, and what it
+// says of itself. The fields are checked when the file is read against a layout.
+TProfileHeaderReading ReadProfileHeader(const QByteArray& text);
+
+// `text` with its note replaced by `note` (removed when empty), every other member as it was. The
+// text must be a profile file ReadProfileHeader accepts.
+QByteArray ProfileWithNote(const QByteArray& text, const QString& note);
 
 struct TProfileReading {
   QStringList errors;  // why the file is refused; nothing of it may be used then

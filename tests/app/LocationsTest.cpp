@@ -86,6 +86,48 @@ TEST(LocationRule, TheDemoKeepsItsOwnFiles) {
   EXPECT_EQ(locations.logFolder, QStringLiteral("/home/ann/.local/state/brevak-config-demo"));
 }
 
+// The profile library follows the settings: beside a portable copy, else in the XDG data folder; the
+// trash is the user's whichever copy runs.
+TEST(LocationRule, ProfileLibraryAndTrash) {
+  struct TCase {
+    const char* executable;
+    bool writable;
+    bool root;
+    const char* xdgData;
+    const char* library;
+    const char* trash;
+  };
+  for (const TCase& c : {
+           TCase{"/home/ann/apps/brevak/brevak-config", true, false, "", "/home/ann/apps/brevak/profiles",
+                 "/home/ann/.local/share/Trash"},
+           TCase{"/usr/bin/brevak-config", false, false, "", "/home/ann/.local/share/brevak-config/profiles",
+                 "/home/ann/.local/share/Trash"},
+           TCase{"/usr/bin/brevak-config", false, false, "/x/data/", "/x/data/brevak-config/profiles", "/x/data/Trash"},
+           TCase{"/usr/bin/brevak-config", false, false, "data", "/home/ann/.local/share/brevak-config/profiles",
+                 "/home/ann/.local/share/Trash"},
+           TCase{"/usr/bin/brevak-config-demo", false, false, "", "/home/ann/.local/share/brevak-config-demo/profiles",
+                 "/home/ann/.local/share/Trash"},
+           TCase{"/usr/bin/brevak-config", true, true, "/home/ann/.data", "/root/.local/share/brevak-config/profiles",
+                 "/root/.local/share/Trash"},
+       }) {
+    TLocationInputs inputs;
+    inputs.executablePath = QString::fromUtf8(c.executable);
+    inputs.executableFolderWritable = c.writable;
+    inputs.home = QStringLiteral("/home/ann");
+    inputs.xdgDataHome = QString::fromUtf8(c.xdgData);
+    inputs.runningAsRoot = c.root;
+    inputs.accountHome = c.root ? QStringLiteral("/root") : inputs.home;
+    const TLocations locations = ResolveLocations(inputs);
+    EXPECT_EQ(locations.profileLibrary.toStdString(), c.library) << c.executable << " " << c.xdgData;
+    EXPECT_EQ(locations.trashFolder.toStdString(), c.trash) << c.executable << " " << c.xdgData;
+  }
+  TLocationInputs homeless;
+  homeless.executablePath = QStringLiteral("/opt/brevak/bin/brevak-config");
+  const TLocations locations = ResolveLocations(homeless);
+  EXPECT_EQ(locations.profileLibrary, QStringLiteral("/opt/brevak/bin/profiles"));
+  EXPECT_EQ(locations.trashFolder, QString());
+}
+
 TEST(SystemFolder, TheSystemsFoldersAndBelowOnly) {
   for (const char* folder : {"/usr", "/usr/bin", "/usr/local/bin/", "/opt/brevak/bin", "/bin", "/sbin", "/lib/brevak",
                              "/etc/brevak", "/var/lib/brevak", "/home/../usr/bin"})

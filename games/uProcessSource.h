@@ -1,0 +1,43 @@
+#pragma once
+// Where the game watcher learns of programs starting and ending.
+
+#include <QString>
+#include <vector>
+
+#include "games/uGameRules.h"
+
+namespace brevak {
+
+struct TProcessChanges {
+  std::vector<TProcessInfo> started;  // new since the last poll (all running ones on the first)
+  std::vector<qint64> ended;
+};
+
+class IProcessSource {
+ public:
+  virtual ~IProcessSource() = default;
+  // What changed since the last call. Command lines are read only when `commandLines` is set.
+  virtual TProcessChanges Poll(bool commandLines) = 0;
+};
+
+#if defined(__linux__)
+// Linux: the numbered folders of /proc. Each poll lists them and reads the names of new ones only,
+// so a poll costs a folder listing plus a small read per program started since the last one. The
+// listing is skipped while /proc/loadavg's last pid and task count stay the same: then nothing
+// has started, and with nothing started, nothing has ended either.
+class TProcProcessSource : public IProcessSource {
+ public:
+  explicit TProcProcessSource(QString procFolder = QStringLiteral("/proc"));
+  TProcessChanges Poll(bool commandLines) override;
+
+ private:
+  // The program's name and, when asked for, its command line; nullopt once it has gone.
+  std::optional<TProcessInfo> Read(qint64 pid, bool commandLine) const;
+
+  QString proc_;
+  std::vector<qint64> known_;  // sorted
+  QByteArray tasks_;           // loadavg's task count and last pid at the last listing
+};
+#endif
+
+}  // namespace brevak

@@ -1,0 +1,144 @@
+// The switcher's decisions, with a fake window and a fake notifier: a game starting applies its
+// profile and its end restores the one before, unsent edits hold a switch back and the
+// notification says why, an unplugged wheel base gets the profile when it connects, and games that
+// overlap hand back what was active before the first.
+
+#include <gtest/gtest.h>
+
+#include "games/uGameSwitcher.h"
+
+namespace brevak {
+namespace {
+
+class FakeWindow : public IGameSwitchTarget {
+ public:
+  bool edits = false;
+  bool connected = true;
+  QString refusal;  // what Activate answers
+  TProfileChoice active{{}, 1};
+  std::vector<TProfileChoice> activated;
+  QStringList status;
+
+  bool HasUnsentEdits() const override { return edits; }
+  bool WheelBaseConnected() const override { return connected; }
+  TProfileChoice ActiveProfile() const override { return active; }
+  QString Activate(const TProfileChoice& profile) override {
+    if (!refusal.isEmpty()) return refusal;
+    activated.push_back(profile);
+    active = profile;
+    return {};
+  }
+  void ShowStatus(const QString& text) override { status << text; }
+};
+
+class FakeNotifier : public INotifier {
+ public:
+  QStringList shown;
+  void Notify(const QString& summary, const QString& body) override { shown << summary + " | " + body; }
+};
+
+const TProfileChoice Rally{"Rally 540", 0};
+const TProfileChoice Slot3{{}, 3};
+const TProfileChoice Slot1{{}, 1};
+const TGameRule RallyRule{"rally*", false, Rally, true};
+const TGameRule GtRule{"gt3", false, Slot3, true};
+
+class GameSwitcherTest : public ::testing::Test {
+ protected:
+  FakeWindow window;
+  FakeNotifier notifier;
+  TGameSwitcher switcher{window, notifier};
+
+  void Start(int rule, const TGameRule& r, const char* game) { switcher.GameEvent({true, rule, game}, r); }
+  void End(int rule, const TGameRule& r, const char* game) { switcher.GameEvent({false, rule, game}, r); }
+  QString LastNotice() const { return notifier.shown.isEmpty() ? QString() : notifier.shown.back(); }
+};
+
+TEST_F(GameSwitcherTest, AGameGetsItsProfileAndItsEndRestoresTheOneBefore) {
+  Start(0, RallyRule, "rally2");
+  EXPECT_EQ(window.activated, std::vector{Rally});
+  EXPECT_EQ(LastNotice(), "rally2 started | Switched to \"Rally 540\".");
+  EXPECT_EQ(window.status.back(), "rally2 started: Switched to \"Rally 540\".");
+  End(0, RallyRule, "rally2");
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
+  EXPECT_EQ(LastNotice(), "rally2 ended | Switched to Profile 1.");
+
+  TGameRule keep = GtRule;
+  keep.restore = false;
+  Start(1, keep, "gt3");
+  End(1, keep, "gt3");
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot1, Slot3}));
+  EXPECT_EQ(notifier.shown.size(), 3);
+}
+
+TEST_F(GameSwitcherTest, UnsentEditsHoldTheSwitchBackAndSaySo) {
+  window.edits = true;
+  Start(0, RallyRule, "rally2");
+  EXPECT_TRUE(window.activated.empty());
+  EXPECT_EQ(LastNotice(),
+            "rally2 started | \"Rally 540\" was not applied because the window holds changes not yet sent to the "
+            "wheel base.");
+  window.edits = false;
+  End(0, RallyRule, "rally2");  // nothing was switched, so nothing comes back
+  EXPECT_TRUE(window.activated.empty());
+
+  Start(0, RallyRule, "rally2");
+  window.edits = true;
+  End(0, RallyRule, "rally2");
+  EXPECT_EQ(window.activated, std::vector{Rally});
+  EXPECT_EQ(LastNotice(),
+            "rally2 ended | Profile 1 was not restored because the window holds changes not yet sent to the wheel "
+            "base.");
+}
+
+TEST_F(GameSwitcherTest, AnUnpluggedWheelBaseGetsTheProfileWhenItConnects) {
+  window.connected = false;
+  Start(0, RallyRule, "rally2");
+  EXPECT_TRUE(window.activated.empty());
+  EXPECT_EQ(LastNotice(), "rally2 started | The wheel base is not connected; \"Rally 540\" is applied when it connects.");
+  window.connected = true;
+  switcher.WheelBaseConnected();
+  EXPECT_EQ(window.activated, std::vector{Rally});
+  switcher.WheelBaseConnected();  // once only
+  End(0, RallyRule, "rally2");
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
+
+  // The game ends before the wheel base comes back: nothing is applied then.
+  window.connected = false;
+  Start(1, GtRule, "gt3");
+  End(1, GtRule, "gt3");
+  window.connected = true;
+  switcher.WheelBaseConnected();
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
+  EXPECT_EQ(window.status.back(), "gt3 ended before the wheel base connected: Profile 3 was not applied.");
+
+  // Edits made while it was away hold the switch back when it connects.
+  window.connected = false;
+  Start(1, GtRule, "gt3");
+  window.edits = true;
+  window.connected = true;
+  switcher.WheelBaseConnected();
+  EXPECT_EQ(window.activated.size(), 2u);
+  EXPECT_TRUE(LastNotice().contains("Profile 3 was not applied because")) << LastNotice().toStdString();
+}
+
+TEST_F(GameSwitcherTest, OverlappingGamesGoBackToWhatWasActiveBeforeTheFirst) {
+  Start(0, RallyRule, "rally2");
+  Start(1, GtRule, "gt3");
+  End(0, RallyRule, "rally2");  // the later game's profile stays
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot3}));
+  End(1, GtRule, "gt3");
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot3, Slot1}));
+}
+
+TEST_F(GameSwitcherTest, AProfileTheWindowRefusesIsNamedAndNotRestoredLater) {
+  window.refusal = "The library has no entry \"Rally 540\".";
+  Start(0, RallyRule, "rally2");
+  EXPECT_EQ(LastNotice(), "rally2 started | \"Rally 540\" was not applied: The library has no entry \"Rally 540\".");
+  window.refusal.clear();
+  End(0, RallyRule, "rally2");
+  EXPECT_TRUE(window.activated.empty());
+}
+
+}  // namespace
+}  // namespace brevak
