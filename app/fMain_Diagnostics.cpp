@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -16,7 +15,7 @@
 #include "device/uHidController.h"
 #include "device/uProtocolTrace.h"
 #include "settings/uMarlConfigFile.h"
-#include "ui_TabDebug.h"
+#include "views/TDebugView.h"
 #include "ui_TabShifter.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uProfileFile.h"
@@ -55,8 +54,7 @@ void TMainForm::SaveDiagnostics1Click() {
   QString leftOut;
   d.profile = CurrentProfile(d.profileNotes, leftOut);
   if (!leftOut.isEmpty()) d.profileNotes << leftOut;
-  FlushLogView();
-  d.log = uiDebug->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  d.log = FDebugView->LogLines();
 
   const TRzIniFileEncoding settingsEncoding = FMarlConfig->FileEncoding();
   RunFileWork([this, fileName, d, settingsEncoding]() mutable -> std::function<void()> {

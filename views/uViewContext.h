@@ -10,6 +10,7 @@ namespace brevak {
 
 class TCommandChannel;
 class TMarlConfig;
+class TThreadFileLog;
 class TWheelBaseLink;
 
 struct TViewContext {
@@ -18,6 +19,7 @@ struct TViewContext {
   TMarlConfig& settings;
   std::function<void(const QString&)> status;  // the status bar's message, also logged
   std::function<void(const QString&)> log;     // a line of the program's log
+  TThreadFileLog& fileLog;                     // writes log files off the main thread
 };
 
 }  // namespace brevak
