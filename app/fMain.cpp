@@ -13,7 +13,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
-#include "app/fGuide.h"
+#include "views/fGuide.h"
 #include "app/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
@@ -30,7 +30,7 @@
 #include "ui_TabHardware.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
@@ -171,7 +171,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
-      [this](const QString& line) { SetSysLog(line); }, *FThreadFileLog});
+      [this](const QString& line) { SetSysLog(line); }, *FThreadFileLog, [this] { return SelectedProfileSlot(); }});
   // Built with the hidden tabs; the lines logged before then wait for its memo.
   FDebugView = new TDebugView(ui->TabDebug, *FViewContext);
   ui->PageControl->setCurrentWidget(ui->TabBase);
@@ -218,7 +218,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})
     timer->start();
 
-  FFormSettings = std::make_unique<TFormSettings>(*this);
+  FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {

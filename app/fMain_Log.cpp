@@ -7,7 +7,6 @@
 #include "app/fMain.h"
 #include "log/uLogTime.h"
 #include "log/uThreadFileLog.h"
-#include "settings/uMarlConfigFile.h"
 #include "views/TDebugView.h"
 
 namespace brevak {

@@ -55,7 +55,7 @@ struct TDebugViewRig {
   TCommandChannel channel{[](const QString&) {}, [](const QString&) {}};
   TMarlConfig settings;
   std::unique_ptr<TThreadFileLog> fileLog = std::make_unique<TThreadFileLog>();
-  TViewContext context{link, channel, settings, [](const QString&) {}, [](const QString&) {}, *fileLog};
+  TViewContext context{link, channel, settings, [](const QString&) {}, [](const QString&) {}, *fileLog, [] { return uint8_t(6); }};
   TDebugView* view = nullptr;  // the page's child
 };
 
