@@ -35,6 +35,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include "links/uCommandChannel.h"
 #include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "device/HidBackend.h"
@@ -76,7 +77,6 @@ class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
 class TWheelBaseLink;
-class TCommandChannel;
 struct TTelemetryReport;
 class TDebugView;
 struct TViewContext;
@@ -141,15 +141,9 @@ class TMainForm : public QMainWindow {
   // Held by a handler whose steps each send a packet (Apply, Save, OK): every step goes out even
   // after one failed, and the first failure's message is the one the status bar keeps, rather than
   // a later step's success. Nested actions count as one.
-  class TCompoundAction {
+  class TCompoundAction : public TCommandChannel::TCompoundAction {
    public:
-    explicit TCompoundAction(TMainForm& form) : FForm(form) { FForm.BeginCompound(); }
-    ~TCompoundAction() { FForm.EndCompound(); }
-    TCompoundAction(const TCompoundAction&) = delete;
-    TCompoundAction& operator=(const TCompoundAction&) = delete;
-
-   private:
-    TMainForm& FForm;
+    explicit TCompoundAction(TMainForm& form) : TCommandChannel::TCompoundAction(*form.FChannel) {}
   };
   // Both tell whether the report reached the device; most callers only need the status message.
   bool Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
@@ -327,8 +321,6 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
-  void BeginCompound();
-  void EndCompound();
   void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
   void CompleteStartSoon();
   void FormShow();
