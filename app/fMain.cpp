@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "app/fGuide.h"
+#include "views/fGuide.h"
 #include "app/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
@@ -22,12 +22,13 @@
 #include "log/uThreadFileLog.h"
 #include "settings/uMarlConfigFile.h"
 #include "settings/uThemes.h"
+#include "views/TDebugView.h"
+#include "views/uViewContext.h"
 #include "ui_TabBase.h"
-#include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
 #include "ui_fMain.h"
-#include "app/fSettings.h"
 #include "views/TShifterView.h"
+#include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 Q_LOGGING_CATEGORY(lcTrace, "brevak.trace", QtInfoMsg)
@@ -92,7 +93,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       ui(std::make_unique<Ui::TMainForm>()),
       uiBase(std::make_unique<Ui::TabBase>()),
       uiHardware(std::make_unique<Ui::TabHardware>()),
-      uiDebug(std::make_unique<Ui::TabDebug>()),
       FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
       FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
                                                  [this](const QString& line) { SetSysLog(line); })),
@@ -150,8 +150,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timShifterReport.setInterval(1000);
   IncAngle.setInterval(100);
   DecAngle.setInterval(100);
-  FLogViewFlush.setInterval(100);
-  FStatisticsFlush.setInterval(50);
   FWheelFrame.setSingleShot(true);
   FWheelFrame.setInterval(16);
 
@@ -162,6 +160,11 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
   FStartup = true;
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
+  FViewContext = std::make_unique<TViewContext>(TViewContext{
+      *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
+      [this](const QString& line) { SetSysLog(line); }, *FThreadFileLog, [this] { return SelectedProfileSlot(); }});
+  // Built with the hidden tabs; the lines logged before then wait for its memo.
+  FDebugView = new TDebugView(ui->TabDebug, *FViewContext);
   ui->PageControl->setCurrentWidget(ui->TabBase);
   QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
   wheelSurface.fill(Qt::transparent);
@@ -180,11 +183,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   uiHardware->setupUi(ui->TabHardware);
-  FShifterView = new TShifterView(ui->TabShifter, {*FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig,
-                                                    [this](const QString& status) { SetAppStatus(status); },
-                                                    [this](const QString& line) { SetSysLog(line); }});
+  FShifterView = new TShifterView(ui->TabShifter, *FViewContext);
   FShifterView->Build();
-  uiDebug->setupUi(ui->TabDebug);
+  FDebugView->Build();
   FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
   FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
   FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
@@ -201,21 +202,14 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(hidBackend), FProtocolTrace),
                                              [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
   FHIDCtl->SetDroppableReports(&IsDroppableReport);
-
-  // Every command-interface report adds a log line; the memo keeps the latest lines (the file
-  // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
-  // the memo's cost doesn't grow with its age.
-  uiDebug->sysLog->setMaximumBlockCount(MaxLogViewLines);
-  uiDebug->sysLog->setUndoRedoEnabled(false);  // a read-only memo: no undo history growing for hours
   ConnectHandlers();
 
-  uiDebug->enableLogTofile->setChecked(FMarlConfig->ReadBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), false));
   FHIDCtl->Enumerate();
 
   for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})
     timer->start();
 
-  FFormSettings = std::make_unique<TFormSettings>(*this);
+  FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
@@ -244,8 +238,6 @@ TMainForm::~TMainForm() {
   FFileWork.reset();  // a file still being written is finished; its result goes nowhere
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
-  FLogViewFlush.stop();
-  FStatisticsFlush.stop();
   FThreadFileLog.reset();
   if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
   FWheelBaseLink->LetGo(*FHIDCtl);
@@ -276,12 +268,8 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
-  connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
-  connect(&FStatisticsFlush, &QTimer::timeout, this, &TMainForm::StatisticsFlushTimer);
   connect(&FWheelFrame, &QTimer::timeout, this, guarded(&TMainForm::WheelFrameTimer));
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
-
-  connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
 
   // The HID layer's events; its handlers guard themselves and log what they catch.
   FHIDCtl->OnEnumerate = [this](THidDevice* hidDev, int idx) { return HIDCtlEnumerate(hidDev, idx); };
@@ -427,24 +415,11 @@ void TMainForm::ReadHardwareSettings() {
   RequestMotorConfig();
 }
 
-void TMainForm::TabDebugShow() {
-  if (uiDebug->LogfileSelector->hasFocus()) uiDebug->LogfileSelector->clearFocus();
-  FlushLogView();  // what came in while the memo was hidden
-  FlushStatistics();
-}
+void TMainForm::TabDebugShow() { FDebugView->Shown(); }
 
 void TMainForm::WidthControllerTimer() {
   if (FSleeping) return;
-  for (QLabel* label :
-       {uiDebug->cPos, uiDebug->mPos, uiDebug->dSpeed, uiDebug->pZ, uiDebug->nZ, uiDebug->dPPR,
-        uiDebug->dCPR, uiDebug->dPWMMode, uiDebug->dPWMFreq, uiDebug->dPWMPeriod, uiDebug->wX,
-        uiDebug->wY, uiDebug->wZ, uiDebug->wRX, uiDebug->wRY, uiDebug->wRZ, uiDebug->dTotalForce,
-        uiDebug->dTotalForceGain, uiDebug->dStopForce, uiDebug->dUserForce, uiDebug->dFFBTotalForce,
-        uiDebug->dFFBConstantForce, uiDebug->dFFBRampForce, uiDebug->dFFBSpringForce,
-        uiDebug->dFFBDamperForce, uiDebug->dFFBInertiaForce, uiDebug->dFFBFrictionForce,
-        uiDebug->dFFBSquareForce, uiDebug->dFFBTriangleForce, uiDebug->dFFBSineForce,
-        uiDebug->dFFBSawUpForce, uiDebug->dFFBSawDownForce})
-    label->setFixedWidth(150);
+  FDebugView->KeepLabelWidths();
   for (QWidget* box : {static_cast<QWidget*>(uiHardware->chkReverseEncoder),
                        static_cast<QWidget*>(uiHardware->chkUseZ),
                        static_cast<QWidget*>(uiHardware->chkAbsEncoder)})

@@ -3,7 +3,7 @@
 // references, the request bookkeeping, every timer and every control. Its handlers are split into one
 // source file per subsystem, all in app/:
 //   app/fMain.cpp              start-up, frame, lifecycle, menu, tab show handlers, layout timers
-//   app/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
+//   app/fMain_Log.cpp          status messages, log lines, status lights, the Debug tab's forwarders
 //   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
 //   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
 //   app/fMain_Decode.cpp wheel base report decoding
@@ -11,7 +11,6 @@
 //   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
 //   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
 //   app/fMain_Animation.cpp the turning wheel picture
-//   app/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
 //   app/fMain_Shifter.cpp  the shifter's handler names, passed on to its link and its tab's view
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
@@ -31,10 +30,10 @@
 #include <vector>
 
 #include <QMainWindow>
-#include <QHash>
 #include <QPixmap>
 #include <QTimer>
 
+#include "links/uCommandChannel.h"
 #include "links/uNameValueList.h"
 #include "app/controls/TStatusPanels.h"
 #include "app/uDiagnostics.h"
@@ -51,12 +50,10 @@ namespace Ui {
 class TMainForm;
 class TabBase;
 class TabHardware;
-class TabDebug;
 }  // namespace Ui
 
 namespace brevak {
 
-class TLiveLabel;
 class THidController;
 class TImage32;
 class THidDevice;
@@ -81,6 +78,8 @@ class TShifterLink;
 class TShifterView;
 class TCommandChannel;
 struct TTelemetryReport;
+class TDebugView;
+struct TViewContext;
 struct TObjectRow;
 
 // The status panels the window writes to (the others keep their initial texts).
@@ -139,15 +138,9 @@ class TMainForm : public QMainWindow {
   // Held by a handler whose steps each send a packet (Apply, Save, OK): every step goes out even
   // after one failed, and the first failure's message is the one the status bar keeps, rather than
   // a later step's success. Nested actions count as one.
-  class TCompoundAction {
+  class TCompoundAction : public TCommandChannel::TCompoundAction {
    public:
-    explicit TCompoundAction(TMainForm& form) : FForm(form) { FForm.BeginCompound(); }
-    ~TCompoundAction() { FForm.EndCompound(); }
-    TCompoundAction(const TCompoundAction&) = delete;
-    TCompoundAction& operator=(const TCompoundAction&) = delete;
-
-   private:
-    TMainForm& FForm;
+    explicit TCompoundAction(TMainForm& form) : TCommandChannel::TCompoundAction(*form.FChannel) {}
   };
   // Both tell whether the report reached the device; most callers only need the status message.
   bool Send(THidDevice* dev, const uint8_t* cmdBytes, const QString& rqType, uint8_t len);
@@ -226,9 +219,6 @@ class TMainForm : public QMainWindow {
   // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
   // that has one (statistics and the motor, wheel base and user-effect configurations).
   void ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload);
-  // Notes a live label's newest text; the Debug tab shows it at its next tick (FlushStatistics).
-  void ShowLabel(TLiveLabel* label, const QString& text);
-  void StatisticsFlushTimer();
 
   // --- device access ---
   void DeviceAccess1Click();  // Help > Device access…
@@ -306,11 +296,6 @@ class TMainForm : public QMainWindow {
   // Shows the newest values of the Debug tab's live labels. They are shown 20 times a second
   // while the tab shows, however fast the reports come, and when the tab is shown.
   void FlushStatistics();
-  // The most lines the memo "Log" keeps; older lines are only in "application.log".
-  static constexpr int MaxLogViewLines = 5000;
-  // The most report lines one batch adds to the memo; the others are counted in one line, so
-  // that the memo costs the same whatever the report rate.
-  static constexpr int MaxReportLinesPerBatch = 20;
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
@@ -319,8 +304,6 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
-  void BeginCompound();
-  void EndCompound();
   void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
   void CompleteStartSoon();
   void FormShow();
@@ -329,9 +312,6 @@ class TMainForm : public QMainWindow {
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
   void ProfileLoaded();  // the wheel base link's load is complete: the Base tab goes back
-  // Hands the record's JSON text to the file logger while "Log to File" is checked.
-  template <class TRecord>
-  void WriteDebugLog(const TRecord& record);
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
   void ApplyStoredTheme();                      // the theme step of FormShow
@@ -352,19 +332,9 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
   std::unique_ptr<Ui::TabHardware> uiHardware;
-  std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
-  struct TPendingLogLine {
-    QString text;
-    bool report;  // a report's hex line
-  };
-  std::vector<TPendingLogLine> FPendingLogLines;  // waiting for the memo
-  void LogViewFlushTimer();
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
-  QTimer FLogViewFlush;
-  QHash<TLiveLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
-  QTimer FStatisticsFlush;
   QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame
 
   // State fields.
@@ -373,6 +343,9 @@ class TMainForm : public QMainWindow {
   bool FStartup = true;
   bool FSleeping = false;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
+  // What the views are given; the views are the tab pages' children.
+  std::unique_ptr<TViewContext> FViewContext;
+  TDebugView* FDebugView = nullptr;
   int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
   // The wheel base's last known configuration and the values the user set and has not sent.

@@ -10,7 +10,7 @@
 #include "ui_TabHardware.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 #include "app/uConfigFields.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"

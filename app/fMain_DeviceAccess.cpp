@@ -1,7 +1,7 @@
 // Telling the user when a wheel base or shifter is there but may not be opened, and the window
 // that shows how to allow it.
 
-#include "app/fDeviceAccess.h"
+#include "views/fDeviceAccess.h"
 #include "app/fMain.h"
 #include "device/uHidController.h"
 #include "log/uLogTime.h"

@@ -1,16 +1,13 @@
-// The main window's reporting: status messages, log lines and the connection lights.
-
-#include <algorithm>
+// The main window's reporting: status messages, log lines and the connection lights; the Debug
+// tab's view shows the log lines and the wheel base's live figures.
 
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
 
 #include "app/fMain.h"
 #include "log/uLogTime.h"
 #include "log/uThreadFileLog.h"
-#include "settings/uMarlConfigFile.h"
-#include "ui_TabDebug.h"
+#include "views/TDebugView.h"
 
 namespace brevak {
 
@@ -40,51 +37,21 @@ TThreadFileLogOptions TMainForm::ApplicationLogOptions() {
 
 void TMainForm::SetAppStatus(const QString& msg) {
   FStatusPanels->SetText(StatusPanel, LogTimePrefix() + msg);
-  FPendingLogLines.push_back({LogTimePrefix() + msg, false});
-  FDiagnosticsLog.Add(FPendingLogLines.back().text, false);
-  if (!FLogViewFlush.isActive()) FLogViewFlush.start();
+  const QString line = LogTimePrefix() + msg;
+  FDebugView->AddLogLine(line, false);
+  FDiagnosticsLog.Add(line, false);
 }
 
 void TMainForm::SetSysLog(const QString& msg) { LogReportLine(msg, false); }
 
 void TMainForm::LogReportLine(const QString& msg, bool streamed) {
-  FPendingLogLines.push_back({LogTimePrefix() + msg, streamed});
-  FDiagnosticsLog.Add(FPendingLogLines.back().text, streamed);
-  if (!FLogViewFlush.isActive()) FLogViewFlush.start();
+  const QString line = LogTimePrefix() + msg;
+  FDebugView->AddLogLine(line, streamed);
+  FDiagnosticsLog.Add(line, streamed);
   FThreadFileLog->Log(ApplicationLog, msg, streamed ? TLogLine::Droppable : TLogLine::Kept);
 }
 
-void TMainForm::LogViewFlushTimer() {
-  // A hidden memo is filled when the Debug tab shows; until then only its last lines are kept.
-  if (uiDebug->sysLog->isVisible()) {
-    FlushLogView();
-    return;
-  }
-  FLogViewFlush.stop();
-  if (FPendingLogLines.size() > std::size_t(MaxLogViewLines))
-    FPendingLogLines.erase(FPendingLogLines.begin(), FPendingLogLines.end() - MaxLogViewLines);
-}
-
-void TMainForm::FlushLogView() {
-  FLogViewFlush.stop();
-  if (FPendingLogLines.empty()) return;
-  // One append per batch, of the newest report lines only: the others are counted in one line
-  // where they would have been (all of them went to "application.log").
-  auto reportLines = std::count_if(FPendingLogLines.begin(), FPendingLogLines.end(), [](const auto& l) { return l.report; });
-  const auto skipped = std::max<qsizetype>(0, reportLines - MaxReportLinesPerBatch);
-  QStringList batch;
-  qsizetype toSkip = skipped;
-  for (const TPendingLogLine& line : FPendingLogLines) {
-    if (line.report && toSkip > 0) {
-      if (toSkip-- == skipped) batch << LogTimePrefix() + QString::number(skipped) + QStringLiteral(" report lines not shown");
-      continue;
-    }
-    batch << line.text;
-  }
-  FPendingLogLines.clear();
-  if (batch.size() > MaxLogViewLines) batch.erase(batch.begin(), batch.end() - MaxLogViewLines);
-  uiDebug->sysLog->appendPlainText(batch.join(QLatin1Char('\n')));
-}
+void TMainForm::FlushLogView() { FDebugView->FlushLogView(); }
 
 void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
   if (FClosing || FSleeping) return;
@@ -97,8 +64,15 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
   painter.drawPixmap(rect.left() + dx, rect.top() + dy, LightSize, LightSize, connected ? FLightConnected : FLightOffline);
 }
 
-void TMainForm::enableLogTofileClick() {
-  FMarlConfig->WriteBool(QStringLiteral("Debug"), QStringLiteral("LogToFile"), uiDebug->enableLogTofile->isChecked());
+void TMainForm::enableLogTofileClick() { FDebugView->enableLogTofileClick(); }
+
+void TMainForm::ShowJoystickReport(const TJoystickReport& report) { FDebugView->ShowJoystickReport(report); }
+
+// A replayed record shows as the wheel base's would, but writes no debug log line.
+void TMainForm::ShowStatisticsAndLog(uint8_t objectType, std::span<const uint8_t> payload) {
+  FDebugView->ShowStatisticsAndLog(objectType, payload, !TelemetryReplaying());
 }
+
+void TMainForm::FlushStatistics() { FDebugView->FlushStatistics(); }
 
 }  // namespace brevak

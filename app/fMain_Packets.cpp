@@ -35,10 +35,6 @@ void TMainForm::Save(THidDevice* dev, uint8_t profile) { FChannel->Save(dev, pro
 
 const TNameValueList& TMainForm::RequestQ() const { return FChannel->RequestQ(); }
 
-void TMainForm::BeginCompound() { FChannel->BeginCompound(); }
-
-void TMainForm::EndCompound() { FChannel->EndCompound(); }
-
 void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
   FChannel->SendAck(dev, SelectedProfileSlot(), id);
   FWheelBaseLink->Acknowledged(id);

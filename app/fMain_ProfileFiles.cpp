@@ -16,8 +16,8 @@
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
 #include "ui_TabBase.h"
-#include "app/fProfileImport.h"
-#include "app/fSettings.h"
+#include "views/fProfileImport.h"
+#include "views/fSettings.h"
 #include "app/uConfigFields.h"
 #include "wheelbase/uProfileFile.h"
 

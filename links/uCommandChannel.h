@@ -46,6 +46,17 @@ class TCommandChannel {
   // step's success. Nested actions count as one.
   void BeginCompound() { ++FCompoundDepth; }
   void EndCompound();
+  // A compound action for as long as it is held.
+  class TCompoundAction {
+   public:
+    explicit TCompoundAction(TCommandChannel& channel) : FChannel(channel) { FChannel.BeginCompound(); }
+    ~TCompoundAction() { FChannel.EndCompound(); }
+    TCompoundAction(const TCompoundAction&) = delete;
+    TCompoundAction& operator=(const TCompoundAction&) = delete;
+
+   private:
+    TCommandChannel& FChannel;
+  };
 
  private:
   bool Failed(const QString& status);

@@ -2,6 +2,7 @@
 // What a view is given by the main window: the device links it talks to, the settings store and
 // the window's status line and log. A view includes nothing of the window.
 
+#include <cstdint>
 #include <functional>
 
 #include <QString>
@@ -11,6 +12,7 @@ namespace brevak {
 class TCommandChannel;
 class TMarlConfig;
 class TShifterLink;
+class TThreadFileLog;
 class TWheelBaseLink;
 
 struct TViewContext {
@@ -20,6 +22,8 @@ struct TViewContext {
   TMarlConfig& settings;
   std::function<void(const QString&)> status;  // the status bar's message, also logged
   std::function<void(const QString&)> log;     // a line of the program's log
+  TThreadFileLog& fileLog;                     // writes log files off the main thread
+  std::function<uint8_t()> profileSlot;        // the selected profile's slot, which packets carry
 };
 
 }  // namespace brevak

@@ -11,7 +11,7 @@
 #include "app/fMain.h"
 #include "app/uDialogs.h"
 #include "tests/tools/ScreenshotStage.h"
-#include "app/fProfileImport.h"
+#include "views/fProfileImport.h"
 
 using namespace brevak;
 using namespace brevak::tools;

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/fDeviceAccess.h"
-#include "app/fGuide.h"
+#include "views/fDeviceAccess.h"
+#include "views/fGuide.h"
 #include "tests/tools/ScreenshotStage.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 
 using namespace brevak;
 using namespace brevak::tools;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "app/fDeviceAccess.h"
+#include "views/fDeviceAccess.h"
 #include "device/uDeviceAccess.h"
 #include "widgets/window/WindowFixture.h"
 

@@ -12,7 +12,7 @@
 #include "app/controls/TDecimalSpinEdit.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "telemetry/uTelemetryCsv.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "app/fGuide.h"
+#include "views/fGuide.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "WindowFixture.h"
+#include "views/TDebugView.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;
@@ -34,7 +35,7 @@ class LoadTest : public QObject {
     TWindowFixture f;
     QVERIFY(f.Settle());
     f.LogLines();  // what start-up logged is in the memo
-    constexpr int reports = 3 * TMainForm::MaxReportLinesPerBatch;
+    constexpr int reports = 3 * TDebugView::MaxReportLinesPerBatch;
     for (int i = 0; i < reports; ++i) {
       f.wheel->InjectInputReport(CommandInterface, Joystick(i));
       if (i == 10) f.form->SetAppStatus(QStringLiteral("in between"));
@@ -42,14 +43,14 @@ class LoadTest : public QObject {
     QVERIFY(f.Sync(*f.wheel, CommandInterface));
     const QStringList log = f.LogMessages();
     QVERIFY(log.contains(QStringLiteral("in between")));
-    QVERIFY(log.contains(QStringLiteral("%1 report lines not shown").arg(reports - TMainForm::MaxReportLinesPerBatch)));
+    QVERIFY(log.contains(QStringLiteral("%1 report lines not shown").arg(reports - TDebugView::MaxReportLinesPerBatch)));
     for (int i = 0; i < reports; ++i)
-      QVERIFY2(log.contains(JoystickHex(i)) == (i >= reports - TMainForm::MaxReportLinesPerBatch), qPrintable(JoystickHex(i)));
+      QVERIFY2(log.contains(JoystickHex(i)) == (i >= reports - TDebugView::MaxReportLinesPerBatch), qPrintable(JoystickHex(i)));
 
-    for (int i = 0; i < TMainForm::MaxLogViewLines + 100; ++i) f.form->SetSysLog(QString::number(i));
+    for (int i = 0; i < TDebugView::MaxLogViewLines + 100; ++i) f.form->SetSysLog(QString::number(i));
     const QStringList lines = f.LogMessages();
-    QCOMPARE(lines.size(), TMainForm::MaxLogViewLines);
-    QCOMPARE(lines.last(), QString::number(TMainForm::MaxLogViewLines + 99));
+    QCOMPARE(lines.size(), TDebugView::MaxLogViewLines);
+    QCOMPARE(lines.last(), QString::number(TDebugView::MaxLogViewLines + 99));
   }
 
   // The main thread is held up while the wheel base streams: the oldest live reports are dropped

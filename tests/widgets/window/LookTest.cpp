@@ -12,7 +12,7 @@
 #include "WindowFixture.h"
 #include "app/controls/TTrackBar.h"
 #include "settings/uThemes.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 
 using namespace brevak;
 using brevak::testkit::TWindowFixture;

@@ -10,7 +10,7 @@
 
 #include "WindowFixture.h"
 #include "app/controls/TDecimalSpinEdit.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

@@ -21,8 +21,8 @@
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
 #include "app/controls/TDecimalSpinEdit.h"
-#include "app/fProfileImport.h"
-#include "app/fSettings.h"
+#include "views/fProfileImport.h"
+#include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

@@ -15,7 +15,7 @@
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
 #include "app/controls/TDecimalSpinEdit.h"
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 

@@ -6,19 +6,20 @@
 
 #include <QDialog>
 
+#include "views/uViewContext.h"
+
 namespace Ui {
 class TFormSettings;
 }
 
 namespace brevak {
 
-class TMainForm;
 struct TGeneralConfig;
 
 class TFormSettings : public QDialog {
   Q_OBJECT
  public:
-  explicit TFormSettings(TMainForm& mainForm);
+  TFormSettings(QWidget* parent, const TViewContext& context);
   ~TFormSettings() override;
 
   void SendGeneralConfig();
@@ -36,7 +37,7 @@ class TFormSettings : public QDialog {
 
  private:
   void FormShow();
-  TMainForm& FMainForm;
+  TViewContext FContext;
   std::unique_ptr<Ui::TFormSettings> ui;
 };
 

@@ -1,4 +1,4 @@
-#include "app/fDeviceAccess.h"
+#include "views/fDeviceAccess.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/fProfileImport.h"
+#include "views/fProfileImport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,15 +1,15 @@
-#include "app/fSettings.h"
+#include "views/fSettings.h"
 
 #include <utility>
 
 #include <QKeyEvent>
 
-#include "app/fMain.h"
 #include "app/uDialogs.h"
+#include "app/uConfigFields.h"
 #include "links/TWheelBaseLink.h"
+#include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
-#include "app/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {
@@ -18,8 +18,8 @@ namespace {
 constexpr int EscapeModalResult = 3;
 }  // namespace
 
-TFormSettings::TFormSettings(TMainForm& mainForm)
-    : QDialog(&mainForm), FMainForm(mainForm), ui(std::make_unique<Ui::TFormSettings>()) {
+TFormSettings::TFormSettings(QWidget* parent, const TViewContext& context)
+    : QDialog(parent), FContext(context), ui(std::make_unique<Ui::TFormSettings>()) {
   ui->setupUi(this);
   setFixedSize(460, 360);
   connect(ui->btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
@@ -36,8 +36,8 @@ void TFormSettings::showEvent(QShowEvent* event) {
 void TFormSettings::FormShow() {
   // A profile file that set every field leaves nothing of the wheel base's to show; otherwise its
   // reply fills the fields the file left out.
-  if (FMainForm.WheelBaseLink().AllPending<TGeneralConfig>(ObjectType::GeneralConfig)) return;
-  FMainForm.Recv(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig));
+  if (FContext.wheelBase.AllPending<TGeneralConfig>(ObjectType::GeneralConfig)) return;
+  FContext.channel.Recv(FContext.wheelBase.Command(), WheelBaseObject(ObjectType::GeneralConfig), FContext.profileSlot());
 }
 
 void TFormSettings::keyPressEvent(QKeyEvent* event) {
@@ -51,26 +51,27 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
 
 void TFormSettings::SendGeneralConfig() {
   const TGeneralConfig c = GeneralFields(*ui).Read();
-  if (FMainForm.Send(FMainForm.CurrentWheelBase(), WheelBaseObject(ObjectType::GeneralConfig), c.Encode()))
-    FMainForm.WheelBaseLink().Sent(ObjectType::GeneralConfig, c.Encode());
+  if (FContext.channel.Send(FContext.wheelBase.Command(), WheelBaseObject(ObjectType::GeneralConfig),
+                            FContext.profileSlot(), c.Encode()))
+    FContext.wheelBase.Sent(ObjectType::GeneralConfig, c.Encode());
 }
 
 void TFormSettings::btnOKClick() {
-  const TMainForm::TCompoundAction action(FMainForm);
+  const TCommandChannel::TCompoundAction action(FContext.channel);
   SendGeneralConfig();
-  FMainForm.Save(FMainForm.CurrentWheelBase(), HardwareSlot);
+  FContext.channel.Save(FContext.wheelBase.Command(), HardwareSlot);
   accept();
 }
 
 bool TFormSettings::HoldsConfig() const {
-  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  const TWheelBaseLink& link = FContext.wheelBase;
   return link.Knows(ObjectType::GeneralConfig) || link.HasPending(ObjectType::GeneralConfig);
 }
 
 void TFormSettings::btnCancelClick() { reject(); }
 
 void TFormSettings::ShowGeneralConfig(const TGeneralConfig& config) {
-  const TWheelBaseLink& link = FMainForm.WheelBaseLink();
+  const TWheelBaseLink& link = FContext.wheelBase;
   GeneralFields(*ui).Show(config, [&link](std::string_view field) { return link.IsPending(ObjectType::GeneralConfig, field); });
 }
 

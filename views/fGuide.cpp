@@ -1,4 +1,4 @@
-#include "app/fGuide.h"
+#include "views/fGuide.h"
 
 #include <QDialogButtonBox>
 #include <QImage>
