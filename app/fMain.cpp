@@ -129,6 +129,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ui->setupUi(this);
   uiBase->setupUi(ui->TabBase);
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
+  FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   FStatusPanels = new TStatusPanels(InitialStatusPanels);
   FStatusPanels->setObjectName(QStringLiteral("StatusPanels"));
@@ -301,8 +302,34 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnError, this, &TMainForm::SetSysLog);
 
   // The wheel base link.
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, &TMainForm::ProfileLoaded);
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
+  TWheelBaseLink* link = FWheelBaseLink.get();
+  connect(link, &TWheelBaseLink::profileLoaded, this, &TMainForm::ProfileLoaded);
+  connect(link, &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
+  connect(link, &TWheelBaseLink::log, this, &TMainForm::SetSysLog);
+  connect(link, &TWheelBaseLink::connected, this, [this] {
+    SetSysLog(QStringLiteral("Wheel found and connected."));
+    FStatusPanels->SetText(WheelBaseLight, QStringLiteral("Connected"));
+  });
+  connect(link, &TWheelBaseLink::disconnected, this,
+          [this] { FStatusPanels->SetText(WheelBaseLight, QStringLiteral("Disconnected")); });
+  connect(link, &TWheelBaseLink::firmwareArrived, this, [this](const QString& version) {
+    SetSysLog(QStringLiteral("FW Version: ") + version);
+    FStatusPanels->SetText(FirmwarePanel, version);
+  });
+  connect(link, &TWheelBaseLink::configurationArrived, this, &TMainForm::ShowConfiguration);
+  connect(link, &TWheelBaseLink::joystickReport, this,
+          [this](const TJoystickReport& report, std::span<const uint8_t> body) {
+            if (TelemetryLiveJoystick(body) && WheelBaseTabShowing()) ShowJoystickReport(report);
+            WheelAnimationStep(report.x);
+          });
+  // Live telemetry and its recording take every statistics report; the Debug tab and the debug
+  // log show the wheel base's reports while one of its tabs shows.
+  connect(link, &TWheelBaseLink::statisticsArrived, this, [this](uint8_t type, std::span<const uint8_t> payload) {
+    if (TelemetryLiveStatistics(type, payload) && WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
+  });
+  connect(link, &TWheelBaseLink::replyArrived, this, [this](uint8_t type, std::span<const uint8_t> payload) {
+    if (WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
+  });
 
   // Base tab.
   connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
@@ -449,7 +476,7 @@ void TMainForm::TabDebugShow() {
 }
 
 void TMainForm::WidthControllerTimer() {
-  if (FSleeping) return;
+  if (Sleeping()) return;
   for (QLabel* label :
        {uiDebug->cPos, uiDebug->mPos, uiDebug->dSpeed, uiDebug->pZ, uiDebug->nZ, uiDebug->dPPR,
         uiDebug->dCPR, uiDebug->dPWMMode, uiDebug->dPWMFreq, uiDebug->dPWMPeriod, uiDebug->wX,

@@ -6,7 +6,7 @@
 //   app/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
 //   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
 //   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
-//   app/fMain_Decode.cpp wheel base report decoding
+//   app/fMain_Decode.cpp what the wheel base reported, in the controls
 //   app/fMain_Writers.cpp configuration writers and the Apply/Save buttons
 //   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
 //   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
@@ -188,11 +188,6 @@ class TMainForm : public QMainWindow {
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
-  // The writers: false when the packet didn't go out (the status bar says why).
-  bool SendWheelBaseConfig(const TWheelBaseConfig& config);
-  bool SendUserEffectConfig(const TUserEffectConfig& config);
-  bool SendJoystickConfig(const TJoystickConfig& config);
-  bool SendMotorConfig(const TMotorConfig& config);
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
@@ -304,7 +299,7 @@ class TMainForm : public QMainWindow {
   bool Closing() const { return FClosing; }
   bool Enumerating() const { return FEnumerating; }
   bool Startup() const { return FStartup; }
-  bool Sleeping() const { return FSleeping; }
+  bool Sleeping() const;
   bool Calibrating() const { return FCalibrating; }
   const TNameValueList& RequestQ() const;
   // The wheel base link's profile-load marks and the shifter's.
@@ -367,6 +362,8 @@ class TMainForm : public QMainWindow {
   void WriteBackLoadedProfile();
   // The fields of `objectType` a reply leaves alone: they hold a value the user set.
   std::function<bool(std::string_view)> PendingFields(uint8_t objectType) const;
+  // A record the wheel base reported, in the controls that show it.
+  void ShowConfiguration(uint8_t objectType);
 
   std::unique_ptr<Ui::TMainForm> ui;
   std::unique_ptr<Ui::TabBase> uiBase;
@@ -393,7 +390,6 @@ class TMainForm : public QMainWindow {
   TNameValueList FShifterMarks;  // ShifterLoadingKey
   bool FStartup = true;
   bool FCalibrating = false;
-  bool FSleeping = false;
   QPoint FShifterCurPosOnGrid;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
   THidDevice* FCurrentShifter = nullptr;

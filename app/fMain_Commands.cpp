@@ -30,17 +30,11 @@ void EnableWithGroup(const QGroupBox* group, QWidget* force, QWidget* gain) {
 }
 }  // namespace
 
-void TMainForm::btnCalibrateClick() {
-  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Calibrate), QStringLiteral("Calibrate"));
-}
+void TMainForm::btnCalibrateClick() { FWheelBaseLink->SendCommand(TOperation::Calibrate, QStringLiteral("Calibrate")); }
 
-void TMainForm::btnCenterizeClick() {
-  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Centre), QStringLiteral("Centerize"));
-}
+void TMainForm::btnCenterizeClick() { FWheelBaseLink->SendCommand(TOperation::Centre, QStringLiteral("Centerize")); }
 
-void TMainForm::Restart() {
-  Send(FWheelBaseLink->Command(), MakePacket(SelectedProfileSlot(), TOperation::Restart), QStringLiteral("Restart"));
-}
+void TMainForm::Restart() { FWheelBaseLink->SendCommand(TOperation::Restart, QStringLiteral("Restart")); }
 
 void TMainForm::btnFactoryResetClick() {
   // The factory reset is the shifter's. Only a reset that reached it is reported as done; a failed

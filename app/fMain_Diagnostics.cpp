@@ -11,6 +11,7 @@
 
 #include "app/fMain.h"
 #include "app/uDiagnostics.h"
+#include "links/TWheelBaseLink.h"
 #include "app/uDialogs.h"
 #include "app/uVersion.h"
 #include "device/uHidController.h"
@@ -48,7 +49,7 @@ void TMainForm::SaveDiagnostics1Click() {
                                QSysInfo::currentCpuArchitecture());
   for (const THidController::TListedInterface& listed : FHIDCtl->Listed())
     if (listed.info.vendorId == VendorId) d.interfaces.push_back({listed.info, listed.checkedOut});
-  d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
+  d.wheelBaseFirmware = FWheelBaseLink->FirmwareVersion();
   d.shifterFirmware = uiShifter->shifterFWVersion->text();
   d.settingsPath = FMarlConfig->Path();
   if (FProtocolTrace->IsOn()) d.protocolTraceFile = FProtocolTrace->FileName();

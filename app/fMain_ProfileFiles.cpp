@@ -98,7 +98,7 @@ QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) 
   const TProfileValues values = Values(bindings, unreadable);
   TProfileHeader header;
   header.programVersion = GetFileVersion();
-  header.firmwareVersion = FStatusPanels->Text(FirmwarePanel);
+  header.firmwareVersion = FWheelBaseLink->FirmwareVersion();
   header.date = QDateTime::currentDateTimeUtc();
   return ProfileJson(header, Layout(bindings), values);
 }

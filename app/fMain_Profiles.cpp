@@ -32,7 +32,7 @@ void TMainForm::btnLoadProfileClick() {
 void TMainForm::btnSaveProfileClick() {
   const TCompoundAction action(*this);
   btnApplyClick();
-  Save(FWheelBaseLink->Command(), SelectedProfileSlot());
+  FWheelBaseLink->Save(SelectedProfileSlot());
   StoreActiveProfile();
 }
 

@@ -97,7 +97,7 @@ void TMainForm::SendShifterConfig() {
 // --- reports ---------------------------------------------------------------------------------
 
 void TMainForm::DecodeShifterReport(THidDevice*, uint8_t reportID, const QByteArray& data) {
-  if (FSleeping) return;
+  if (Sleeping()) return;
   const std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(data.constData()),
                                       static_cast<size_t>(data.size()));
   // A report cut short is ignored: the zeros read in place of its missing bytes would switch the

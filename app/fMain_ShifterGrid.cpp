@@ -56,7 +56,7 @@ std::array<QWidget*, 5> TMainForm::CalibrationLockedControls() const {
 }
 
 void TMainForm::ShifterPosTimer() {
-  if (FClosing || FSleeping || ui->PageControl->currentWidget() != ui->TabShifter) return;
+  if (FClosing || Sleeping() || ui->PageControl->currentWidget() != ui->TabShifter) return;
   const bool sequential = uiShifter->ShifterType->currentIndex() == int(grid::TShifterType::Sequential);
   for (TGridLine* line : {uiShifter->x1, uiShifter->x2, uiShifter->x3}) line->setHidden(sequential);
 
