@@ -27,6 +27,9 @@
 #include "ui_TabBase.h"
 #include "ui_TabDebug.h"
 #include "ui_TabHardware.h"
+#include "views/TBaseView.h"
+#include "views/THardwareView.h"
+#include "views/uViewContext.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
 #include "app/fSettings.h"
@@ -65,27 +68,6 @@ const QStringList ShifterTips = {
     QStringLiteral("After you disable LED, re-plug your device."),
 };
 
-template <size_t N, class T>
-void FillComboFromTable(QComboBox* combo, const std::array<T, N>& table, int selected) {
-  combo->clear();
-  for (const auto& item : table) combo->addItem(QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
-  combo->setCurrentIndex(selected);
-}
-
-// The outermost rows and columns of a wheel picture are made fully transparent, colour kept.
-void ClearBorderAlpha(QImage& image) {
-  const int w = image.width(), h = image.height();
-  auto clear = [&](int x, int y) { image.setPixel(x, y, image.pixel(x, y) & 0x00FFFFFFu); };
-  for (int x = 0; x < w; ++x) {
-    clear(x, 0);
-    clear(x, h - 1);
-  }
-  for (int y = 0; y < h; ++y) {
-    clear(0, y);
-    clear(w - 1, y);
-  }
-}
-
 // The installed icon's small sizes, each decoded when a window first asks for it. Title and task
 // bars take these; docks and menus take the installed icon theme's larger sizes.
 QIcon WindowIcon() {
@@ -99,8 +81,6 @@ QIcon WindowIcon() {
 TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TMainForm>()),
-      uiBase(std::make_unique<Ui::TabBase>()),
-      uiHardware(std::make_unique<Ui::TabHardware>()),
       uiShifter(std::make_unique<Ui::TabShifter>()),
       uiDebug(std::make_unique<Ui::TabDebug>()),
       FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
@@ -127,9 +107,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
-  uiBase->setupUi(ui->TabBase);
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
-  FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   FStatusPanels = new TStatusPanels(InitialStatusPanels);
   FStatusPanels->setObjectName(QStringLiteral("StatusPanels"));
@@ -142,12 +120,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
+  FBaseView = new TBaseView(ui->TabBase, ViewContext());
+  FBaseView->Build();
+  uiBase = &FBaseView->Form();
+  FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
       {&DevMon, "DevMon"},       {&WidthController, "WidthController"}, {&timerTips, "timerTips"},
-      {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}, {&IncAngle, "IncAngle"},
-      {&DecAngle, "DecAngle"}};
+      {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}};
   for (const auto& [timer, name] : timers) {
     timer->setParent(this);
     timer->setObjectName(QString::fromLatin1(name));
@@ -157,15 +138,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timerTips.setInterval(3000);
   ShifterPos.setInterval(100);
   timShifterReport.setInterval(1000);
-  IncAngle.setInterval(100);
-  DecAngle.setInterval(100);
   FLogViewFlush.setInterval(100);
   FStatisticsFlush.setInterval(50);
-  FWheelFrame.setSingleShot(true);
-  FWheelFrame.setInterval(16);
 
   // FormCreate.
-  uiBase->InfoText->setActive(true);
   setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion());
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
@@ -174,13 +150,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   ui->PageControl->setCurrentWidget(ui->TabBase);
   FShifterCurPosOnGrid = QPoint(0, 0);
-  QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
-  wheelSurface.fill(Qt::transparent);
-  uiBase->DstImg->setBitmap(wheelSurface);
-  ClearBorderAlpha(uiBase->SrcDark->bitmap());  // the drawing surface starts transparent already
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
-  uiBase->chkAnimate->setChecked(FMarlConfig->ReadBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), false));
 
   if (options.completeAfterFirstPaint)
     FBackendAfterFirstPaint = std::move(options.hidBackend);
@@ -190,12 +161,11 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
-  uiHardware->setupUi(ui->TabHardware);
+  FHardwareView = new THardwareView(ui->TabHardware, ViewContext());
+  FHardwareView->Build();
+  uiHardware = &FHardwareView->Form();
   uiShifter->setupUi(ui->TabShifter);
   uiDebug->setupUi(ui->TabDebug);
-  FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
-  FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
-  FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
 
   // Every report crosses the trace's backend, which writes nothing while the trace is off.
   FProtocolTrace = std::make_shared<TProtocolTrace>(
@@ -286,7 +256,6 @@ void TMainForm::ConnectHandlers() {
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
   connect(&FLogViewFlush, &QTimer::timeout, this, &TMainForm::LogViewFlushTimer);
   connect(&FStatisticsFlush, &QTimer::timeout, this, &TMainForm::StatisticsFlushTimer);
-  connect(&FWheelFrame, &QTimer::timeout, this, guarded(&TMainForm::WheelFrameTimer));
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   connect(uiDebug->enableLogTofile, &QGroupBox::clicked, this, guarded(&TMainForm::enableLogTofileClick));
@@ -303,7 +272,6 @@ void TMainForm::ConnectHandlers() {
 
   // The wheel base link.
   TWheelBaseLink* link = FWheelBaseLink.get();
-  connect(link, &TWheelBaseLink::profileLoaded, this, &TMainForm::ProfileLoaded);
   connect(link, &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
   connect(link, &TWheelBaseLink::log, this, &TMainForm::SetSysLog);
   connect(link, &TWheelBaseLink::connected, this, [this] {
@@ -331,31 +299,8 @@ void TMainForm::ConnectHandlers() {
     if (WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
   });
 
-  // Base tab.
-  connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
-  connect(uiBase->btnLoadProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnLoadProfileClick));
-  connect(uiBase->btnSaveProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnSaveProfileClick));
-  connect(uiBase->btnCalibrate, &QPushButton::clicked, this, guarded(&TMainForm::btnCalibrateClick));
-  connect(uiBase->btnCenterize, &QPushButton::clicked, this, guarded(&TMainForm::btnCenterizeClick));
-  connect(uiBase->btnIncWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnIncWheelClick));
-  connect(uiBase->btnDecWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnDecWheelClick));
-  uiBase->btnIncWheel->installEventFilter(this);
-  uiBase->btnDecWheel->installEventFilter(this);
-  connect(&IncAngle, &QTimer::timeout, this, guarded(&TMainForm::IncAngleTimer));
-  connect(&DecAngle, &QTimer::timeout, this, guarded(&TMainForm::DecAngleTimer));
-  connect(uiBase->sMaxAngle, &QSlider::valueChanged, this, guarded(&TMainForm::sMaxAngleChange));
-  connect(uiBase->AngleInput, &QDoubleSpinBox::valueChanged, this, guarded(&TMainForm::AngleInputChange));
-  connect(uiBase->GroupUserDamper, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserDamperCheckBoxChanged));
-  connect(uiBase->GroupUserFriction, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserFrictionCheckBoxChanged));
-  connect(uiBase->GroupUserInertia, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserInertiaCheckBoxChanged));
-  connect(uiBase->GroupUserSpring, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserSpringCheckBoxChanged));
-  connect(uiBase->gameEffectPanel, &TRollOutPanel::afterCollapse, this, guarded(&TMainForm::gameEffectPanelAfterCollapse));
-  connect(uiBase->donateMe, &TImage32::clicked, this, guarded(&TMainForm::donateMeClick));
-  connect(uiBase->chkAnimate, &QCheckBox::clicked, this, guarded(&TMainForm::chkAnimateClick));
-
-  // Hardware tab.
-  connect(uiHardware->btnHardwareApply, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareApplyClick));
-  connect(uiHardware->btnHardwareSave, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareSaveClick));
+  // The Hardware tab's frequency caps the Base tab's filters.
+  connect(FHardwareView, &THardwareView::ffbFreqShown, this, &TMainForm::LimitFilterCutOffs);
 
   // Shifter tab.
   connect(uiShifter->btnFactoryReset, &QPushButton::clicked, this, guarded(&TMainForm::btnFactoryResetClick));
@@ -409,7 +354,7 @@ void TMainForm::FormClose() {
   } catch (const std::exception& e) {
     SetSysLog(QStringLiteral("Could not store the active profile: ") + QString::fromUtf8(e.what()));
   }
-  for (QTimer* timer : {&ShifterPos, &DecAngle, &IncAngle, &DevMon, &timerTips, &WidthController})
+  for (QTimer* timer : {&ShifterPos, &DevMon, &timerTips, &WidthController})
     timer->stop();
 }
 
@@ -447,26 +392,6 @@ void TMainForm::PageControlChange(int index) {
     TabShifterShow();
   else if (page == ui->TabDebug)
     TabDebugShow();
-}
-
-void TMainForm::TabBaseShow() { ReadBaseSettings(); }
-
-void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
-
-// A profile load under way reads the Base tab's settings itself, and what an imported profile
-// brought stays in the controls until the user applies it.
-void TMainForm::ReadBaseSettings() {
-  if (FWheelBaseLink->ProfileLoading() || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
-      FWheelBaseLink->HasPending(ObjectType::UserEffectConfig))
-    return;
-  LoadProfileConfig();
-}
-
-void TMainForm::ReadHardwareSettings() {
-  if (FWheelBaseLink->HasPending(ObjectType::JoystickConfig) || FWheelBaseLink->HasPending(ObjectType::MotorConfig))
-    return;
-  RequestJoystickConfig();
-  RequestMotorConfig();
 }
 
 void TMainForm::TabDebugShow() {
@@ -508,8 +433,9 @@ void TMainForm::timerTipsTimer() {
   uiShifter->lblTips->setText(ShifterTips.at(QRandomGenerator::global()->bounded(ShifterTips.size())));
 }
 
-uint8_t TMainForm::SelectedProfileSlot() const {
-  return static_cast<uint8_t>(uiBase->cProfiles->currentIndex() + 6);
+TViewContext TMainForm::ViewContext() {
+  return TViewContext{*FWheelBaseLink, *FChannel, *FMarlConfig, [this](const QString& status) { SetAppStatus(status); },
+                      [this](const QString& line) { SetSysLog(line); }};
 }
 
 }  // namespace brevak

@@ -6,11 +6,9 @@
 //   app/fMain_Log.cpp          status messages, log lines, status lights, "Log to File" switch
 //   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
 //   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
-//   app/fMain_Decode.cpp what the wheel base reported, in the controls
-//   app/fMain_Writers.cpp configuration writers and the Apply/Save buttons
-//   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
-//   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
-//   app/fMain_Animation.cpp the turning wheel picture
+//   app/fMain_Decode.cpp what the wheel base reported: the Preferences, the Debug tab, the wheel
+//   app/fMain_Profiles.cpp the Base and Hardware tabs' handlers (views/TBaseView, THardwareView)
+//   app/fMain_Commands.cpp the shifter's factory reset
 //   app/fMain_Statistics.cpp live statistics on the Debug tab and the debug log
 //   app/fMain_Shifter.cpp  shifter requests, report decoding, options, LED effects, gear display
 //   app/fMain_ShifterGrid.cpp calibration grid: draggable lines, position marker, calibration
@@ -80,6 +78,9 @@ class TSystemEventSources;
 struct TMessage;
 class TTelemetryWindow;
 class TWheelBaseLink;
+class TBaseView;
+class THardwareView;
+struct TViewContext;
 class TCommandChannel;
 struct TTelemetryReport;
 struct TObjectRow;
@@ -191,35 +192,18 @@ class TMainForm : public QMainWindow {
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
-  void LoadProfileConfig();
   void btnLoadProfileClick();
   void btnSaveProfileClick();
   void StoreActiveProfile();
-  int ReadActiveProfile();
   void ProfileLoadTimeoutTimer();                       // a profile load whose replies never came
   void ProfileLoadingDeviceUnplug(THidDevice* hidDev);  // a load can't go on without the wheel base
   void btnCalibrateClick();
   void btnCenterizeClick();
-  void Restart();
   void btnFactoryResetClick();
-  void btnIncWheelClick();
-  void btnDecWheelClick();
-  void IncAngleTimer();
-  void DecAngleTimer();
-  void sMaxAngleChange();
-  void AngleInputChange();
-  void GroupUserDamperCheckBoxChanged();
-  void GroupUserFrictionCheckBoxChanged();
-  void GroupUserInertiaCheckBoxChanged();
-  void GroupUserSpringCheckBoxChanged();
-  void gameEffectPanelAfterCollapse();
-  void donateMeClick();
   // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees into DstImg.
   void RotateWheelImage(const TImage32& Source, float Alpha);
   // Turns the wheel picture to joystick X while the Base tab shows and the animation is on.
   void WheelAnimationStep(int32_t x);
-  void WheelFrameTimer();  // draws the wheel picture at the newest angle
-  void chkAnimateClick();
   // The joystick axes on the Debug tab.
   void ShowJoystickReport(const TJoystickReport& report);
   // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
@@ -329,7 +313,6 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
   void paintEvent(QPaintEvent* event) override;  // the first one completes the start
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery, then FormClose
-  bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
   void BeginCompound();
@@ -340,8 +323,8 @@ class TMainForm : public QMainWindow {
   bool FormCloseQuery();
   void FormClose();
   void ConnectHandlers();          // every signal-to-handler connection, in one place
+  TViewContext ViewContext();      // what a view is given
   void PageControlChange(int index);
-  void ProfileLoaded();  // the wheel base link's load is complete: the Base tab goes back
   // Hands the record's JSON text to the file logger while "Log to File" is checked.
   template <class TRecord>
   void WriteDebugLog(const TRecord& record);
@@ -357,17 +340,16 @@ class TMainForm : public QMainWindow {
   // `generalAsked`: the wheel base's general configuration was asked for first, so that the
   // Preferences are compared with it rather than with the form's defaults.
   void ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked = false);
-  // The end of a profile load: the Base tab written back as the wheel base reported it, with the
-  // wheel base's own values in place of those the user set and has not applied.
-  void WriteBackLoadedProfile();
-  // The fields of `objectType` a reply leaves alone: they hold a value the user set.
-  std::function<bool(std::string_view)> PendingFields(uint8_t objectType) const;
-  // A record the wheel base reported, in the controls that show it.
+  // The general configuration the wheel base reported, in the Preferences.
   void ShowConfiguration(uint8_t objectType);
 
   std::unique_ptr<Ui::TMainForm> ui;
-  std::unique_ptr<Ui::TabBase> uiBase;
-  std::unique_ptr<Ui::TabHardware> uiHardware;
+  // The Base and Hardware tabs; the window owns them as the pages' children. Their forms are
+  // reached here for the themes, the profile files, the statistics and live telemetry.
+  TBaseView* FBaseView = nullptr;
+  THardwareView* FHardwareView = nullptr;
+  Ui::TabBase* uiBase = nullptr;
+  Ui::TabHardware* uiHardware = nullptr;
   std::unique_ptr<Ui::TabShifter> uiShifter;
   std::unique_ptr<Ui::TabDebug> uiDebug;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
@@ -382,7 +364,6 @@ class TMainForm : public QMainWindow {
   QTimer FLogViewFlush;
   QHash<TLiveLabel*, QString> FPendingLabels;  // the live labels' newest texts, not shown yet
   QTimer FStatisticsFlush;
-  QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame
 
   // State fields.
   bool FClosing = false;
@@ -405,7 +386,6 @@ class TMainForm : public QMainWindow {
   // The fade colour the shifter last reported; Save sends it back, top byte included, while the
   // colour selector (which holds no top byte) still shows it.
   uint32_t FReportedFadeColor = 0;
-  int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
   // The wheel base's last known configuration and the values the user set and has not sent.
   std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
@@ -427,8 +407,6 @@ class TMainForm : public QMainWindow {
   QTimer timerTips;
   QTimer ShifterPos;
   QTimer timShifterReport;
-  QTimer IncAngle;
-  QTimer DecAngle;
 
   bool FShown = false;
   // Kept from the constructor until the start completes after the first paint.

@@ -7,10 +7,10 @@
 
 #include "app/fMain.h"
 #include "links/TWheelBaseLink.h"
-#include "app/controls/TTrackBar.h"
 #include "device/uHidController.h"
 #include "ui_TabBase.h"
-#include "ui_TabHardware.h"
+#include "views/TBaseView.h"
+#include "views/THardwareView.h"
 #include "ui_TabShifter.h"
 #include "ui_fMain.h"
 #include "protocol/uCatalogue.h"
@@ -79,7 +79,7 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
           RequestJoystickConfig();
           RequestMotorConfig();
           FStartup = false;
-          uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
+          uiBase->cProfiles->setCurrentIndex(FBaseView->ReadActiveProfile());
           SetSysLog(QStringLiteral("Applying profile configuration"));
           btnLoadProfileClick();
         } else {
@@ -134,7 +134,7 @@ void TMainForm::HIDCtlReportsDropped(quint64 count) {
 void TMainForm::DevMonTimer() {
   if (Sleeping()) return;
   if (ui->PageControl->currentWidget() == ui->TabBase)
-    LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
+    LimitFilterCutOffs(FHardwareView->FfbFreq());
   const bool shifterPresent = FCurrentShifter && FCurrentShifter->IsPluggedIn();
   if (!shifterPresent) {
     FStatusPanels->SetText(ShifterLight, Disconnected);
@@ -159,13 +159,6 @@ THidDevice* TMainForm::DataDevice() const { return FWheelBaseLink->Data(); }
 bool TMainForm::WheelBaseTabShowing() const {
   const QWidget* page = ui->PageControl->currentWidget();
   return page == ui->TabBase || page == ui->TabHardware || page == ui->TabDebug;
-}
-
-void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) {
-  // A filter's cut-off can't go beyond half the force-feedback frequency.
-  for (TTrackBar* filter : {uiBase->sOverallFilter, uiBase->sDamperFilter, uiBase->sInertiaFilter,
-                            uiBase->sFrictionFilter})
-    filter->setMaximum(ffbFreq >> 1);
 }
 
 void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data) {

@@ -18,7 +18,7 @@
 #include "ui_TabBase.h"
 #include "app/fProfileImport.h"
 #include "app/fSettings.h"
-#include "app/uConfigFields.h"
+#include "views/uConfigFields.h"
 #include "wheelbase/uProfileFile.h"
 
 namespace brevak {

@@ -9,7 +9,7 @@
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
-#include "app/uConfigFields.h"
+#include "views/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {

@@ -101,44 +101,26 @@ bool TWheelBaseLink::WriteBack(uint8_t objectType, std::span<const uint8_t> reco
   return true;
 }
 
-namespace {
-// The steps of one user action: the status keeps the first failure's message.
-class TCompound {
- public:
-  explicit TCompound(TCommandChannel* channel) : FChannel(channel) {
-    if (FChannel) FChannel->BeginCompound();
-  }
-  ~TCompound() {
-    if (FChannel) FChannel->EndCompound();
-  }
-  TCompound(const TCompound&) = delete;
-  TCompound& operator=(const TCompound&) = delete;
-
- private:
-  TCommandChannel* FChannel;
-};
-}  // namespace
-
 void TWheelBaseLink::ApplyBase(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect) {
-  const TCompound action(FChannel);
+  const TCompoundScope action(FChannel);
   Apply(ObjectType::WheelBaseConfig, wheelBase.Encode());
   Apply(ObjectType::UserEffectConfig, userEffect.Encode());
 }
 
 void TWheelBaseLink::WriteBackProfile(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect) {
-  const TCompound action(FChannel);
+  const TCompoundScope action(FChannel);
   WriteBack(ObjectType::WheelBaseConfig, WithDeviceValuesForPending(ObjectType::WheelBaseConfig, wheelBase).Encode());
   WriteBack(ObjectType::UserEffectConfig, WithDeviceValuesForPending(ObjectType::UserEffectConfig, userEffect).Encode());
 }
 
 void TWheelBaseLink::ApplyHardware(const TJoystickConfig& joystick, const TMotorConfig& motor) {
-  const TCompound action(FChannel);
+  const TCompoundScope action(FChannel);
   Apply(ObjectType::JoystickConfig, joystick.Encode());
   Apply(ObjectType::MotorConfig, motor.Encode());
 }
 
 void TWheelBaseLink::SaveHardware(const TJoystickConfig& joystick, const TMotorConfig& motor) {
-  const TCompound action(FChannel);
+  const TCompoundScope action(FChannel);
   ApplyHardware(joystick, motor);
   Save(HardwareSlot);
   SendCommand(TOperation::Restart, QStringLiteral("Restart"));
