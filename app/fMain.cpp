@@ -26,6 +26,9 @@
 #include "views/uViewContext.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
+#include "views/TBaseView.h"
+#include "views/THardwareView.h"
+#include "views/uViewContext.h"
 #include "ui_fMain.h"
 #include "views/TShifterView.h"
 #include "views/fSettings.h"
@@ -57,26 +60,6 @@ const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {50, QStringLiteral("0.0.0.0")},
 };
 
-template <size_t N, class T>
-void FillComboFromTable(QComboBox* combo, const std::array<T, N>& table, int selected) {
-  combo->clear();
-  for (const auto& item : table) combo->addItem(QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
-  combo->setCurrentIndex(selected);
-}
-
-// The outermost rows and columns of a wheel picture are made fully transparent, colour kept.
-void ClearBorderAlpha(QImage& image) {
-  const int w = image.width(), h = image.height();
-  auto clear = [&](int x, int y) { image.setPixel(x, y, image.pixel(x, y) & 0x00FFFFFFu); };
-  for (int x = 0; x < w; ++x) {
-    clear(x, 0);
-    clear(x, h - 1);
-  }
-  for (int y = 0; y < h; ++y) {
-    clear(0, y);
-    clear(w - 1, y);
-  }
-}
 
 // The installed icon's small sizes, each decoded when a window first asks for it. Title and task
 // bars take these; docks and menus take the installed icon theme's larger sizes.
@@ -91,8 +74,6 @@ QIcon WindowIcon() {
 TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TMainForm>()),
-      uiBase(std::make_unique<Ui::TabBase>()),
-      uiHardware(std::make_unique<Ui::TabHardware>()),
       FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
       FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
                                                  [this](const QString& line) { SetSysLog(line); })),
@@ -119,7 +100,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   ui->setupUi(this);
   ui->E1->setShortcuts({ui->E1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});  // Alt+X, and the usual key
-  uiBase->setupUi(ui->TabBase);
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
 
   FStatusPanels = new TStatusPanels(InitialStatusPanels);
@@ -133,12 +113,23 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
+  FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
+  FViewContext = std::make_unique<TViewContext>(TViewContext{
+      *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
+      [this](const QString& line) { SetSysLog(line); },
+      [this](const QString& fileName, const QString& line) { FThreadFileLog->Log(fileName, line); },
+      [this] { return SelectedProfileSlot(); }});
+  // Built with the hidden tabs; the lines logged before then wait for its memo.
+  FDebugView = new TDebugView(ui->TabDebug, *FViewContext);
+  FBaseView = new TBaseView(ui->TabBase, *FViewContext);
+  FBaseView->Build();
+  uiBase = &FBaseView->Form();
+  FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   // The timers are the window's children under their own names, like every other component.
   const std::pair<QTimer*, const char*> timers[] = {
       {&DevMon, "DevMon"},       {&WidthController, "WidthController"}, {&timerTips, "timerTips"},
-      {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}, {&IncAngle, "IncAngle"},
-      {&DecAngle, "DecAngle"}};
+      {&ShifterPos, "ShifterPos"}, {&timShifterReport, "timShifterReport"}};
   for (const auto& [timer, name] : timers) {
     timer->setParent(this);
     timer->setObjectName(QString::fromLatin1(name));
@@ -148,31 +139,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timerTips.setInterval(3000);
   ShifterPos.setInterval(100);
   timShifterReport.setInterval(1000);
-  IncAngle.setInterval(100);
-  DecAngle.setInterval(100);
-  FWheelFrame.setSingleShot(true);
-  FWheelFrame.setInterval(16);
 
   // FormCreate.
-  uiBase->InfoText->setActive(true);
   setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion());
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
   FStartup = true;
-  FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
-  FViewContext = std::make_unique<TViewContext>(TViewContext{
-      *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
-      [this](const QString& line) { SetSysLog(line); }, *FThreadFileLog, [this] { return SelectedProfileSlot(); }});
-  // Built with the hidden tabs; the lines logged before then wait for its memo.
-  FDebugView = new TDebugView(ui->TabDebug, *FViewContext);
   ui->PageControl->setCurrentWidget(ui->TabBase);
-  QImage wheelSurface(uiBase->SrcDark->bitmap().size(), QImage::Format_ARGB32);
-  wheelSurface.fill(Qt::transparent);
-  uiBase->DstImg->setBitmap(wheelSurface);
-  ClearBorderAlpha(uiBase->SrcDark->bitmap());  // the drawing surface starts transparent already
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
-  uiBase->chkAnimate->setChecked(FMarlConfig->ReadBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), false));
 
   if (options.completeAfterFirstPaint)
     FBackendAfterFirstPaint = std::move(options.hidBackend);
@@ -182,13 +157,12 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
-  uiHardware->setupUi(ui->TabHardware);
+  FHardwareView = new THardwareView(ui->TabHardware, *FViewContext);
+  FHardwareView->Build();
+  uiHardware = &FHardwareView->Form();
   FShifterView = new TShifterView(ui->TabShifter, *FViewContext);
   FShifterView->Build();
   FDebugView->Build();
-  FillComboFromTable(uiHardware->pwmMode, PwmModeItems, 1);
-  FillComboFromTable(uiHardware->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
-  FillComboFromTable(uiHardware->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
 
   // Every report crosses the trace's backend, which writes nothing while the trace is off.
   FProtocolTrace = std::make_shared<TProtocolTrace>(
@@ -268,7 +242,6 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
-  connect(&FWheelFrame, &QTimer::timeout, this, guarded(&TMainForm::WheelFrameTimer));
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.
@@ -282,34 +255,36 @@ void TMainForm::ConnectHandlers() {
   connect(FHIDCtl.get(), &THidController::OnError, this, &TMainForm::SetSysLog);
 
   // The wheel base link.
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, &TMainForm::ProfileLoaded);
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
+  TWheelBaseLink* link = FWheelBaseLink.get();
+  connect(link, &TWheelBaseLink::status, this, &TMainForm::SetAppStatus);
+  connect(link, &TWheelBaseLink::log, this, &TMainForm::SetSysLog);
+  connect(link, &TWheelBaseLink::connected, this, [this] {
+    SetSysLog(QStringLiteral("Wheel found and connected."));
+    FStatusPanels->SetText(WheelBaseLight, QStringLiteral("Connected"));
+  });
+  connect(link, &TWheelBaseLink::disconnected, this,
+          [this] { FStatusPanels->SetText(WheelBaseLight, QStringLiteral("Disconnected")); });
+  connect(link, &TWheelBaseLink::firmwareArrived, this, [this](const QString& version) {
+    SetSysLog(QStringLiteral("FW Version: ") + version);
+    FStatusPanels->SetText(FirmwarePanel, version);
+  });
+  connect(link, &TWheelBaseLink::configurationArrived, this, &TMainForm::ShowConfiguration);
+  connect(link, &TWheelBaseLink::joystickReport, this,
+          [this](const TJoystickReport& report, std::span<const uint8_t> body) {
+            if (TelemetryLiveJoystick(body) && WheelBaseTabShowing()) ShowJoystickReport(report);
+            WheelAnimationStep(report.x);
+          });
+  // Live telemetry and its recording take every statistics report; the Debug tab and the debug
+  // log show the wheel base's reports while one of its tabs shows.
+  connect(link, &TWheelBaseLink::statisticsArrived, this, [this](uint8_t type, std::span<const uint8_t> payload) {
+    if (TelemetryLiveStatistics(type, payload) && WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
+  });
+  connect(link, &TWheelBaseLink::replyArrived, this, [this](uint8_t type, std::span<const uint8_t> payload) {
+    if (WheelBaseTabShowing()) ShowStatisticsAndLog(type, payload);
+  });
 
-  // Base tab.
-  connect(uiBase->btnApply, &QPushButton::clicked, this, guarded(&TMainForm::btnApplyClick));
-  connect(uiBase->btnLoadProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnLoadProfileClick));
-  connect(uiBase->btnSaveProfile, &QPushButton::clicked, this, guarded(&TMainForm::btnSaveProfileClick));
-  connect(uiBase->btnCalibrate, &QPushButton::clicked, this, guarded(&TMainForm::btnCalibrateClick));
-  connect(uiBase->btnCenterize, &QPushButton::clicked, this, guarded(&TMainForm::btnCenterizeClick));
-  connect(uiBase->btnIncWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnIncWheelClick));
-  connect(uiBase->btnDecWheel, &QPushButton::clicked, this, guarded(&TMainForm::btnDecWheelClick));
-  uiBase->btnIncWheel->installEventFilter(this);
-  uiBase->btnDecWheel->installEventFilter(this);
-  connect(&IncAngle, &QTimer::timeout, this, guarded(&TMainForm::IncAngleTimer));
-  connect(&DecAngle, &QTimer::timeout, this, guarded(&TMainForm::DecAngleTimer));
-  connect(uiBase->sMaxAngle, &QSlider::valueChanged, this, guarded(&TMainForm::sMaxAngleChange));
-  connect(uiBase->AngleInput, &QDoubleSpinBox::valueChanged, this, guarded(&TMainForm::AngleInputChange));
-  connect(uiBase->GroupUserDamper, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserDamperCheckBoxChanged));
-  connect(uiBase->GroupUserFriction, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserFrictionCheckBoxChanged));
-  connect(uiBase->GroupUserInertia, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserInertiaCheckBoxChanged));
-  connect(uiBase->GroupUserSpring, &QGroupBox::toggled, this, guarded(&TMainForm::GroupUserSpringCheckBoxChanged));
-  connect(uiBase->gameEffectPanel, &TRollOutPanel::afterCollapse, this, guarded(&TMainForm::gameEffectPanelAfterCollapse));
-  connect(uiBase->donateMe, &TImage32::clicked, this, guarded(&TMainForm::donateMeClick));
-  connect(uiBase->chkAnimate, &QCheckBox::clicked, this, guarded(&TMainForm::chkAnimateClick));
-
-  // Hardware tab.
-  connect(uiHardware->btnHardwareApply, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareApplyClick));
-  connect(uiHardware->btnHardwareSave, &QPushButton::clicked, this, guarded(&TMainForm::btnHardwareSaveClick));
+  // The Hardware tab's frequency caps the Base tab's filters.
+  connect(FHardwareView, &THardwareView::ffbFreqShown, this, &TMainForm::LimitFilterCutOffs);
 
   // The shifter: its link and the Shifter tab's view.
   connect(FShifterLink.get(), &TShifterLink::connected, this, [this] {
@@ -355,7 +330,7 @@ void TMainForm::FormClose() {
   } catch (const std::exception& e) {
     SetSysLog(QStringLiteral("Could not store the active profile: ") + QString::fromUtf8(e.what()));
   }
-  for (QTimer* timer : {&ShifterPos, &DecAngle, &IncAngle, &DevMon, &timerTips, &WidthController})
+  for (QTimer* timer : {&ShifterPos, &DevMon, &timerTips, &WidthController})
     timer->stop();
 }
 
@@ -395,30 +370,10 @@ void TMainForm::PageControlChange(int index) {
     TabDebugShow();
 }
 
-void TMainForm::TabBaseShow() { ReadBaseSettings(); }
-
-void TMainForm::TabHardwareShow() { ReadHardwareSettings(); }
-
-// A profile load under way reads the Base tab's settings itself, and what an imported profile
-// brought stays in the controls until the user applies it.
-void TMainForm::ReadBaseSettings() {
-  if (FWheelBaseLink->ProfileLoading() || FWheelBaseLink->HasPending(ObjectType::WheelBaseConfig) ||
-      FWheelBaseLink->HasPending(ObjectType::UserEffectConfig))
-    return;
-  LoadProfileConfig();
-}
-
-void TMainForm::ReadHardwareSettings() {
-  if (FWheelBaseLink->HasPending(ObjectType::JoystickConfig) || FWheelBaseLink->HasPending(ObjectType::MotorConfig))
-    return;
-  RequestJoystickConfig();
-  RequestMotorConfig();
-}
-
 void TMainForm::TabDebugShow() { FDebugView->Shown(); }
 
 void TMainForm::WidthControllerTimer() {
-  if (FSleeping) return;
+  if (Sleeping()) return;
   FDebugView->KeepLabelWidths();
   for (QWidget* box : {static_cast<QWidget*>(uiHardware->chkReverseEncoder),
                        static_cast<QWidget*>(uiHardware->chkUseZ),
@@ -429,9 +384,5 @@ void TMainForm::WidthControllerTimer() {
 }
 
 void TMainForm::timerTipsTimer() { FShifterView->ShowNextTip(); }
-
-uint8_t TMainForm::SelectedProfileSlot() const {
-  return static_cast<uint8_t>(uiBase->cProfiles->currentIndex() + 6);
-}
 
 }  // namespace brevak

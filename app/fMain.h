@@ -6,11 +6,8 @@
 //   app/fMain_Log.cpp          status messages, log lines, status lights, the Debug tab's forwarders
 //   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
 //   app/fMain_Discovery.cpp device events, enumeration, routing, connection monitor
-//   app/fMain_Decode.cpp wheel base report decoding
-//   app/fMain_Writers.cpp configuration writers and the Apply/Save buttons
-//   app/fMain_Profiles.cpp profile load/save and the load bookkeeping
-//   app/fMain_Commands.cpp one-shot commands, steering angle, user-effect groups, info panel
-//   app/fMain_Animation.cpp the turning wheel picture
+//   app/fMain_Decode.cpp what the wheel base reported: the Preferences, the Debug tab, the wheel
+//   app/fMain_Profiles.cpp the Base and Hardware tabs' handlers (views/TBaseView, THardwareView)
 //   app/fMain_Shifter.cpp  the shifter's handler names, passed on to its link and its tab's view
 //   app/fMain_Power.cpp        power and session events
 //   app/fMain_Themes.cpp       the dark and light themes
@@ -76,6 +73,8 @@ class TTelemetryWindow;
 class TWheelBaseLink;
 class TShifterLink;
 class TShifterView;
+class TBaseView;
+class THardwareView;
 class TCommandChannel;
 struct TTelemetryReport;
 class TDebugView;
@@ -177,43 +176,21 @@ class TMainForm : public QMainWindow {
 
   // --- wheel base ---
   void DecodeWheelBaseReport(uint8_t reportID, const QByteArray& data, int offset);
-  // The writers: false when the packet didn't go out (the status bar says why).
-  bool SendWheelBaseConfig(const TWheelBaseConfig& config);
-  bool SendUserEffectConfig(const TUserEffectConfig& config);
-  bool SendJoystickConfig(const TJoystickConfig& config);
-  bool SendMotorConfig(const TMotorConfig& config);
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
-  void LoadProfileConfig();
   void btnLoadProfileClick();
   void btnSaveProfileClick();
   void StoreActiveProfile();
-  int ReadActiveProfile();
   void ProfileLoadTimeoutTimer();                       // a profile load whose replies never came
   void ProfileLoadingDeviceUnplug(THidDevice* hidDev);  // a load can't go on without the wheel base
   void btnCalibrateClick();
   void btnCenterizeClick();
-  void Restart();
   void btnFactoryResetClick();  // the shifter's
-  void btnIncWheelClick();
-  void btnDecWheelClick();
-  void IncAngleTimer();
-  void DecAngleTimer();
-  void sMaxAngleChange();
-  void AngleInputChange();
-  void GroupUserDamperCheckBoxChanged();
-  void GroupUserFrictionCheckBoxChanged();
-  void GroupUserInertiaCheckBoxChanged();
-  void GroupUserSpringCheckBoxChanged();
-  void gameEffectPanelAfterCollapse();
-  void donateMeClick();
   // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees into DstImg.
   void RotateWheelImage(const TImage32& Source, float Alpha);
   // Turns the wheel picture to joystick X while the Base tab shows and the animation is on.
   void WheelAnimationStep(int32_t x);
-  void WheelFrameTimer();  // draws the wheel picture at the newest angle
-  void chkAnimateClick();
   // The joystick axes on the Debug tab.
   void ShowJoystickReport(const TJoystickReport& report);
   // Shows a live-statistics reply on the Debug tab, and writes the debug log line of every record
@@ -276,7 +253,7 @@ class TMainForm : public QMainWindow {
   bool Closing() const { return FClosing; }
   bool Enumerating() const { return FEnumerating; }
   bool Startup() const { return FStartup; }
-  bool Sleeping() const { return FSleeping; }
+  bool Sleeping() const;
   bool Calibrating() const;  // the shifter calibrates
   const TNameValueList& RequestQ() const;
   // The wheel base link's profile-load marks and the shifter's.
@@ -301,7 +278,6 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
   void paintEvent(QPaintEvent* event) override;  // the first one completes the start
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery, then FormClose
-  bool eventFilter(QObject* watched, QEvent* event) override;  // press-and-hold of "+" and "-"
 
  private:
   void CompleteStart(std::unique_ptr<IHidBackend> hidBackend);
@@ -311,7 +287,6 @@ class TMainForm : public QMainWindow {
   void FormClose();
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
-  void ProfileLoaded();  // the wheel base link's load is complete: the Base tab goes back
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
   void ApplyStoredTheme();                      // the theme step of FormShow
@@ -323,30 +298,28 @@ class TMainForm : public QMainWindow {
   // `generalAsked`: the wheel base's general configuration was asked for first, so that the
   // Preferences are compared with it rather than with the form's defaults.
   void ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked = false);
-  // The end of a profile load: the Base tab written back as the wheel base reported it, with the
-  // wheel base's own values in place of those the user set and has not applied.
-  void WriteBackLoadedProfile();
-  // The fields of `objectType` a reply leaves alone: they hold a value the user set.
-  std::function<bool(std::string_view)> PendingFields(uint8_t objectType) const;
+  // The general configuration the wheel base reported, in the Preferences.
+  void ShowConfiguration(uint8_t objectType);
 
   std::unique_ptr<Ui::TMainForm> ui;
-  std::unique_ptr<Ui::TabBase> uiBase;
-  std::unique_ptr<Ui::TabHardware> uiHardware;
+  // The Base and Hardware tabs; the window owns them as the pages' children. Their forms are
+  // reached here for the themes, the profile files, the statistics and live telemetry.
+  TBaseView* FBaseView = nullptr;
+  THardwareView* FHardwareView = nullptr;
+  Ui::TabBase* uiBase = nullptr;
+  Ui::TabHardware* uiHardware = nullptr;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
-  QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame
 
   // State fields.
   bool FClosing = false;
   bool FEnumerating = false;
   bool FStartup = true;
-  bool FSleeping = false;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
   // What the views are given; the views are the tab pages' children.
   std::unique_ptr<TViewContext> FViewContext;
   TDebugView* FDebugView = nullptr;
-  int32_t FPrevWheelPos = 0;
   std::recursive_mutex FPowerEventLock;
   // The wheel base's last known configuration and the values the user set and has not sent.
   std::unique_ptr<TWheelBaseLink> FWheelBaseLink;
@@ -371,8 +344,6 @@ class TMainForm : public QMainWindow {
   QTimer timerTips;
   QTimer ShifterPos;
   QTimer timShifterReport;
-  QTimer IncAngle;
-  QTimer DecAngle;
 
   bool FShown = false;
   // Kept from the constructor until the start completes after the first paint.

@@ -10,6 +10,7 @@
 
 #include "app/fMain.h"
 #include "app/uDiagnostics.h"
+#include "links/TWheelBaseLink.h"
 #include "app/uDialogs.h"
 #include "app/uVersion.h"
 #include "device/uHidController.h"
@@ -46,7 +47,7 @@ void TMainForm::SaveDiagnostics1Click() {
                                QSysInfo::currentCpuArchitecture());
   for (const THidController::TListedInterface& listed : FHIDCtl->Listed())
     if (listed.info.vendorId == VendorId) d.interfaces.push_back({listed.info, listed.checkedOut});
-  d.wheelBaseFirmware = FStatusPanels->Text(FirmwarePanel);
+  d.wheelBaseFirmware = FWheelBaseLink->FirmwareVersion();
   // The Shifter tab shows 0.0.0.0 until the shifter says.
   const QString shifterFirmware = FShifterLink->FirmwareVersion();
   d.shifterFirmware = shifterFirmware.isEmpty() ? QStringLiteral("0.0.0.0") : shifterFirmware;

@@ -7,10 +7,10 @@
 #include "app/fMain.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
-#include "app/controls/TTrackBar.h"
 #include "device/uHidController.h"
 #include "ui_TabBase.h"
-#include "ui_TabHardware.h"
+#include "views/TBaseView.h"
+#include "views/THardwareView.h"
 #include "ui_fMain.h"
 #include "protocol/uCatalogue.h"
 #include "views/TShifterView.h"
@@ -30,11 +30,6 @@ bool Is(const THidDevice& dev, TDeviceRole role) {
 }
 bool IsWheelBase(const THidDevice& dev) { return Is(dev, TDeviceRole::WheelBase); }
 bool IsShifter(const THidDevice& dev) { return Is(dev, TDeviceRole::Shifter); }
-// The wheel base's command interface is the one that can be written and takes command reports.
-bool IsCommandInterface(const THidDevice& dev) {
-  return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
-}
-
 // Every byte as two lower-case hexadecimal digits followed by one blank.
 QString HexBytes(const QByteArray& data) {
   return data.isEmpty() ? QString() : QString::fromLatin1(data.toHex(' ')) + QLatin1Char(' ');
@@ -67,45 +62,33 @@ void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
 void TMainForm::HIDCtlDeviceChange() { FHIDCtl->Enumerate(); }
 
 bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
-  if (FSleeping) return true;
+  if (Sleeping()) return true;
   FEnumerating = true;
   qCDebug(lcTrace).noquote() << QString::number(hidDev->Attributes().VendorID) + hidDev->ProductName();
   if (IsWheelBase(*hidDev)) {
-    if (IsCommandInterface(*hidDev)) {
-      try {
-        const TUse use = FWheelBaseLink->TakeUpCommand(*FHIDCtl, hidDev, idx);
-        if (use != TUse::None) {
-          SetSysLog(QStringLiteral("Wheel found and connected."));
-          // The light and the end of start-up come first: a settings file that can't be written
-          // makes the profile load below raise, and that must neither leave a working wheel base
-          // shown as disconnected nor make every later enumeration load the profile again.
-          FStatusPanels->SetText(WheelBaseLight, Connected);
+    try {
+      // The light (connected()) and the end of start-up come first: a settings file that can't be
+      // written makes the profile load below raise, and that must neither leave a working wheel
+      // base shown as disconnected nor make every later enumeration load the profile again.
+      // The configuration is read when the interface is newly taken into use, never on a later
+      // enumeration (another device plugged in): that would overwrite what the user is editing.
+      if (FWheelBaseLink->TakeUp(*FHIDCtl, hidDev, idx) == TUse::New) {
+        if (FStartup) {
+          // The hardware settings are read on the first connection too (no later enumeration
+          // reads them), and before the profile load, which may fail.
+          RequestJoystickConfig();
+          RequestMotorConfig();
+          FStartup = false;
+          uiBase->cProfiles->setCurrentIndex(FBaseView->ReadActiveProfile());
+          SetSysLog(QStringLiteral("Applying profile configuration"));
+          btnLoadProfileClick();
+        } else {
+          ReadBaseSettings();
+          ReadHardwareSettings();
         }
-        // The configuration is read when the interface is newly taken into use, never on a later
-        // enumeration (another device plugged in): that would overwrite what the user is editing.
-        if (use == TUse::New) {
-          if (!FWheelBaseLink->Command()->CapsNote().isEmpty()) SetSysLog(FWheelBaseLink->Command()->CapsNote());
-          RequestFirmware();
-          if (FStartup) {
-            // The hardware settings are read on the first connection too (no later enumeration
-            // reads them), and before the profile load, which may fail.
-            RequestJoystickConfig();
-            RequestMotorConfig();
-            FStartup = false;
-            uiBase->cProfiles->setCurrentIndex(ReadActiveProfile());
-            SetSysLog(QStringLiteral("Applying profile configuration"));
-            btnLoadProfileClick();
-          } else {
-            ReadBaseSettings();
-            ReadHardwareSettings();
-          }
-        }
-      } catch (const std::exception& e) {
-        SetSysLog(QString::fromUtf8(e.what()));
       }
-    } else {
-      // The second interface only reports; nothing is ever sent to it.
-      FWheelBaseLink->TakeUpData(*FHIDCtl, hidDev, idx);
+    } catch (const std::exception& e) {
+      SetSysLog(QString::fromUtf8(e.what()));
     }
   } else if (IsShifter(*hidDev)) {
     try {
@@ -119,12 +102,11 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
 }
 
 void TMainForm::HIDCtlDeviceUnplug(THidDevice* hidDev) {
-  if (FClosing || FSleeping || !hidDev) return;
+  if (FClosing || Sleeping() || !hidDev) return;
   try {
     SetSysLog(QStringLiteral("Removal of ") + hidDev->ProductName());
     if (IsWheelBase(*hidDev)) {
-      FWheelBaseLink->Gone(*FHIDCtl, hidDev);
-      FStatusPanels->SetText(WheelBaseLight, Disconnected);
+      FWheelBaseLink->Unplugged(*FHIDCtl, hidDev);
     } else if (IsShifter(*hidDev)) {
       FShifterLink->Gone(*FHIDCtl);
       FStatusPanels->SetText(ShifterLight, Disconnected);
@@ -140,13 +122,13 @@ void TMainForm::HIDCtlReportsDropped(quint64 count) {
 }
 
 void TMainForm::DevMonTimer() {
-  if (FSleeping) return;
+  if (Sleeping()) return;
   if (ui->PageControl->currentWidget() == ui->TabBase)
-    LimitFilterCutOffs(IndexToFfbFreq(uiHardware->comboFFBFreq->currentIndex()));
+    LimitFilterCutOffs(FHardwareView->FfbFreq());
   const bool shifterPresent = FShifterLink->CheckPresence(*FHIDCtl);
   FStatusPanels->SetText(ShifterLight, shifterPresent ? Connected : Disconnected);
   FShifterView->ConnectionChecked(shifterPresent);
-  if (!FWheelBaseLink->CheckPresence(*FHIDCtl)) FStatusPanels->SetText(WheelBaseLight, Disconnected);
+  FWheelBaseLink->Monitor(*FHIDCtl);
 }
 
 THidDevice* TMainForm::CurrentWheelBase() const { return FWheelBaseLink->Command(); }
@@ -158,15 +140,8 @@ bool TMainForm::WheelBaseTabShowing() const {
   return page == ui->TabBase || page == ui->TabHardware || page == ui->TabDebug;
 }
 
-void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) {
-  // A filter's cut-off can't go beyond half the force-feedback frequency.
-  for (TTrackBar* filter : {uiBase->sOverallFilter, uiBase->sDamperFilter, uiBase->sInertiaFilter,
-                            uiBase->sFrictionFilter})
-    filter->setMaximum(ffbFreq >> 1);
-}
-
 void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data) {
-  if (FClosing || FSleeping) return;
+  if (FClosing || Sleeping()) return;
   try {
     if (IsWheelBase(*hidDev)) {
       // Every report reaches the decoder whatever tab shows: a reply to a pending read is never

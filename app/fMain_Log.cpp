@@ -54,7 +54,7 @@ void TMainForm::LogReportLine(const QString& msg, bool streamed) {
 void TMainForm::FlushLogView() { FDebugView->FlushLogView(); }
 
 void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect) {
-  if (FClosing || FSleeping) return;
+  if (FClosing || Sleeping()) return;
   if (panel != WheelBaseLight && panel != ShifterLight && panel != PedalLight) return;
   const bool connected = FStatusPanels->Text(panel) == QLatin1String("Connected");
   // The offsets are laid out at 96 pixels per inch and scaled with the screen.

@@ -40,16 +40,10 @@ void TMainForm::SendAck(THidDevice* dev, uint8_t id) {
   FWheelBaseLink->Acknowledged(id);
 }
 
-void TMainForm::RequestFirmware() {
-  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::FirmwareVersion));
-}
+void TMainForm::RequestFirmware() { FWheelBaseLink->Read(ObjectType::FirmwareVersion); }
 
-void TMainForm::RequestJoystickConfig() {
-  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::JoystickConfig));
-}
+void TMainForm::RequestJoystickConfig() { FWheelBaseLink->Read(ObjectType::JoystickConfig); }
 
-void TMainForm::RequestMotorConfig() {
-  Recv(FWheelBaseLink->Command(), WheelBaseObject(ObjectType::MotorConfig));
-}
+void TMainForm::RequestMotorConfig() { FWheelBaseLink->Read(ObjectType::MotorConfig); }
 
 }  // namespace brevak

@@ -49,22 +49,20 @@ void TMainForm::WMPOWERBROADCAST(TMessage& Message) {
 
 void TMainForm::OnSuspend(const TMessage&, bool) {
   SetSysLog(QStringLiteral("Disconnecting from device."));
-  FSleeping = true;
-  // The command interface goes back to the HID layer, not just out of our hands: a wheel base that
-  // stays plugged in through the sleep can then be checked out again by the enumeration after the
-  // resume, instead of staying without a command channel until it is re-plugged.
-  FWheelBaseLink->LetGo(*FHIDCtl);
+  FWheelBaseLink->Suspend(*FHIDCtl);
   FShifterLink->Sleep();
   DevMon.stop();
 }
 
 void TMainForm::OnResume(const TMessage&, bool) {
   SetSysLog(QStringLiteral("Re-connecting with device."));
-  FSleeping = false;
+  FWheelBaseLink->Resume();
   FShifterLink->Wake();
   if (!FEnumerating) FHIDCtl->Enumerate();
   DevMon.start();
 }
+
+bool TMainForm::Sleeping() const { return FWheelBaseLink->Sleeping(); }
 
 void TMainForm::WMQUERYENDSESSION(TMessage& Message) {
   FormCloseQuery();

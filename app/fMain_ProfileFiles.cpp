@@ -18,7 +18,7 @@
 #include "ui_TabBase.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
-#include "app/uConfigFields.h"
+#include "views/uConfigFields.h"
 #include "wheelbase/uProfileFile.h"
 
 namespace brevak {
@@ -98,7 +98,7 @@ QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) 
   const TProfileValues values = Values(bindings, unreadable);
   TProfileHeader header;
   header.programVersion = GetFileVersion();
-  header.firmwareVersion = FStatusPanels->Text(FirmwarePanel);
+  header.firmwareVersion = FWheelBaseLink->FirmwareVersion();
   header.date = QDateTime::currentDateTimeUtc();
   return ProfileJson(header, Layout(bindings), values);
 }

@@ -1,64 +1,37 @@
-// The five profiles kept by the wheel base: loading one (a short conversation that ends with the
-// Base tab written back), saving one, and remembering which one is active.
-
-#include <stdexcept>
-
-#include <QComboBox>
-#include <QPushButton>
+// The Base and Hardware tabs' handlers under their window names: each is its view's. The profile
+// load's marks, the wheel base link's and the shifter's, are read here too.
 
 #include "app/fMain.h"
+#include "app/controls/TImage32.h"
 #include "device/uHidController.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
-#include "settings/uMarlConfigFile.h"
-#include "ui_TabBase.h"
-#include "protocol/uCatalogue.h"
-#include "wheelbase/uWheelBase.h"
+#include "ui_fMain.h"
+#include "views/TBaseView.h"
+#include "views/THardwareView.h"
 
 namespace brevak {
 
-namespace {
-constexpr int ProfileCount = 5;
-}  // namespace
+void TMainForm::btnApplyClick() { FBaseView->btnApplyClick(); }
+void TMainForm::btnLoadProfileClick() { FBaseView->btnLoadProfileClick(); }
+void TMainForm::btnSaveProfileClick() { FBaseView->btnSaveProfileClick(); }
+void TMainForm::btnCalibrateClick() { FBaseView->btnCalibrateClick(); }
+void TMainForm::btnCenterizeClick() { FBaseView->btnCenterizeClick(); }
+void TMainForm::StoreActiveProfile() { FBaseView->StoreActiveProfile(); }
+uint8_t TMainForm::SelectedProfileSlot() const { return FBaseView->SelectedProfileSlot(); }
+void TMainForm::ReadBaseSettings() { FBaseView->ReadSettings(); }
+void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) { FBaseView->LimitFilterCutOffs(ffbFreq); }
+void TMainForm::RotateWheelImage(const TImage32& Source, float Alpha) { FBaseView->RotateWheelImage(Source, Alpha); }
+void TMainForm::TabBaseShow() { FBaseView->Shown(); }
 
-void TMainForm::LoadProfileConfig() {
-  FWheelBaseLink->ReadProfileConfig(*FChannel, FWheelBaseLink->Command(), SelectedProfileSlot());
+void TMainForm::WheelAnimationStep(int32_t x) {
+  if (ui->PageControl->currentWidget() == ui->TabBase) FBaseView->WheelAnimationStep(x);
 }
 
-void TMainForm::btnLoadProfileClick() {
-  FWheelBaseLink->LoadProfile(*FChannel, FWheelBaseLink->Command(), SelectedProfileSlot());
-  StoreActiveProfile();
-}
-
-void TMainForm::btnSaveProfileClick() {
-  const TCompoundAction action(*this);
-  btnApplyClick();
-  Save(FWheelBaseLink->Command(), SelectedProfileSlot());
-  StoreActiveProfile();
-}
-
-void TMainForm::StoreActiveProfile() {
-  FMarlConfig->WriteInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"),
-                            uiBase->cProfiles->currentIndex());
-}
-
-int TMainForm::ReadActiveProfile() {
-  // A stored index that names no profile selects the first one rather than addressing a slot
-  // that holds no profile.
-  const int index = FMarlConfig->ReadInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"), 0);
-  return index >= 0 && index < ProfileCount ? index : 0;
-}
-
-// The load ends with the Base tab written back in the form the device reported it. A field that
-// can't be written ends it all the same, with nothing sent.
-void TMainForm::ProfileLoaded() {
-  try {
-    WriteBackLoadedProfile();
-  } catch (const std::exception& e) {
-    FWheelBaseLink->EndProfileLoad(QStringLiteral("Profile load ended without writing the profile back"));
-    SetSysLog(QString::fromUtf8(e.what()));
-  }
-}
+void TMainForm::btnHardwareApplyClick() { FHardwareView->btnHardwareApplyClick(); }
+void TMainForm::btnHardwareSaveClick() { FHardwareView->btnHardwareSaveClick(); }
+void TMainForm::ReadHardwareSettings() { FHardwareView->ReadSettings(); }
+void TMainForm::TabHardwareShow() { FHardwareView->Shown(); }
 
 void TMainForm::ProfileLoadTimeoutTimer() { FWheelBaseLink->ProfileLoadTimeoutTimer(); }
 

@@ -1,5 +1,7 @@
 #include "links/TWheelBaseLink.h"
 
+#include "wheelbase/uLittleEndian.h"
+
 #include "device/uHidController.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
@@ -24,11 +26,118 @@ TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDe
   return hidCtl.CheckOutByIndex(current, idx) ? TUse::New : TUse::None;
 }
 
+bool IsCommandInterface(const THidDevice& dev) {
+  return dev.HasReadWriteAccess() && dev.Caps().OutputReportByteLength == CommandReportSize;
+}
+
 TWheelBaseLink::TWheelBaseLink(QObject* parent) : QObject(parent) {
   FProfileLoadTimeout.setObjectName(QStringLiteral("ProfileLoadTimeout"));
   FProfileLoadTimeout.setSingleShot(true);
   FProfileLoadTimeout.setInterval(ProfileLoadTimeLimit);
   connect(&FProfileLoadTimeout, &QTimer::timeout, this, &TWheelBaseLink::ProfileLoadTimeoutTimer);
+}
+
+void TWheelBaseLink::UseChannel(TCommandChannel& channel, std::function<uint8_t()> profileSlot) {
+  FChannel = &channel;
+  FProfileSlot = std::move(profileSlot);
+}
+
+void TWheelBaseLink::TakeReport(uint8_t reportID, std::span<const uint8_t> body, int offset) {
+  if (FSleeping) return;
+  if (reportID == JoystickReportId) {
+    emit joystickReport(TJoystickReport::Decode(body), body);
+    return;
+  }
+  if (reportID != ReplyReportId) return;
+
+  const size_t s = offset == 1 ? 1 : 0;
+  const auto type = le::Get<uint8_t>(body, s);
+  const auto id = le::Get<uint8_t>(body, s + 1);
+  const bool streamed = id == StatisticsRequestId;
+  if (!streamed && !(FChannel && FChannel->RequestQ().IsSet(QString::number(id)))) return;
+  // A reply carries the object type its read asked for. One that doesn't is no answer to it (a
+  // corrupt report): it is dropped and the read stays pending, so that a profile load can't end
+  // without the record it asked for and write the Base tab over the profile.
+  if (const TObjectRow* expected = FindWheelBaseRead(id); expected && expected->replyType != type) {
+    emit log(QStringLiteral("Reply to request %1 ignored: object type %2 instead of %3").arg(id).arg(type).arg(expected->replyType));
+    return;
+  }
+  const std::span<const uint8_t> payload = body.size() > s + 2 ? body.subspan(s + 2) : std::span<const uint8_t>();
+  // A configuration reply cut short is neither taken nor acknowledged: zeros in place of its
+  // missing fields would go back to the wheel base with the next Apply, which a profile load runs
+  // at once. Its request stays pending for a whole reply.
+  const TObjectRow* row = FindReply(TDeviceRole::WheelBase, type);
+  if (const size_t size = row && !row->streamed && !row->writeName.empty() ? row->recordSize : 0; payload.size() < size) {
+    emit log(QStringLiteral("Short reply to request %1 ignored (%2 of %3 bytes)").arg(id).arg(payload.size()).arg(size));
+    return;
+  }
+
+  TakeReply(type, payload);
+  if (streamed) {
+    emit statisticsArrived(type, payload);
+    return;
+  }
+  emit replyArrived(type, payload);
+  Acknowledge(id);
+}
+
+void TWheelBaseLink::Read(uint8_t objectType) {
+  if (FChannel) FChannel->Recv(FCommand, WheelBaseObject(objectType), ProfileSlot());
+}
+
+bool TWheelBaseLink::Write(uint8_t objectType, std::span<const uint8_t> record) {
+  return FChannel && FChannel->Send(FCommand, WheelBaseObject(objectType), ProfileSlot(), record);
+}
+
+bool TWheelBaseLink::Apply(uint8_t objectType, std::span<const uint8_t> record) {
+  if (!Write(objectType, record)) return false;
+  Sent(objectType, record);
+  return true;
+}
+
+bool TWheelBaseLink::WriteBack(uint8_t objectType, std::span<const uint8_t> record) {
+  if (!Write(objectType, record)) return false;
+  Wrote(objectType, record);
+  return true;
+}
+
+void TWheelBaseLink::ApplyBase(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect) {
+  const TCompoundScope action(FChannel);
+  Apply(ObjectType::WheelBaseConfig, wheelBase.Encode());
+  Apply(ObjectType::UserEffectConfig, userEffect.Encode());
+}
+
+void TWheelBaseLink::WriteBackProfile(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect) {
+  const TCompoundScope action(FChannel);
+  WriteBack(ObjectType::WheelBaseConfig, WithDeviceValuesForPending(ObjectType::WheelBaseConfig, wheelBase).Encode());
+  WriteBack(ObjectType::UserEffectConfig, WithDeviceValuesForPending(ObjectType::UserEffectConfig, userEffect).Encode());
+}
+
+void TWheelBaseLink::ApplyHardware(const TJoystickConfig& joystick, const TMotorConfig& motor) {
+  const TCompoundScope action(FChannel);
+  Apply(ObjectType::JoystickConfig, joystick.Encode());
+  Apply(ObjectType::MotorConfig, motor.Encode());
+}
+
+void TWheelBaseLink::SaveHardware(const TJoystickConfig& joystick, const TMotorConfig& motor) {
+  const TCompoundScope action(FChannel);
+  ApplyHardware(joystick, motor);
+  Save(HardwareSlot);
+  SendCommand(TOperation::Restart, QStringLiteral("Restart"));
+}
+
+void TWheelBaseLink::Save(uint8_t slot) {
+  if (FChannel) FChannel->Save(FCommand, slot);
+}
+
+bool TWheelBaseLink::SendCommand(TOperation operation, const QString& name) {
+  return FChannel && FChannel->Send(FCommand, MakePacket(ProfileSlot(), operation), name);
+}
+
+void TWheelBaseLink::Acknowledge(uint8_t requestId) {
+  if (!FChannel) return;
+  FChannel->SendAck(FCommand, ProfileSlot(), requestId);
+  Acknowledged(requestId);
 }
 
 void TWheelBaseLink::TakeReply(uint8_t objectType, std::span<const uint8_t> payload) {
@@ -87,6 +196,38 @@ bool TWheelBaseLink::CheckPresence(THidController& hidCtl) {
   if (FCommand && FCommand->IsPluggedIn()) return true;
   if (FCommand) hidCtl.CheckIn(FCommand);
   return false;
+}
+
+TUse TWheelBaseLink::TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx) {
+  if (!IsCommandInterface(*hidDev)) {
+    // The second interface only reports; nothing is ever sent to it.
+    TakeUpData(hidCtl, hidDev, idx);
+    return TUse::None;
+  }
+  const TUse use = TakeUpCommand(hidCtl, hidDev, idx);
+  if (use != TUse::None) emit connected();
+  if (use == TUse::New) {
+    if (!FCommand->CapsNote().isEmpty()) emit log(FCommand->CapsNote());
+    Read(ObjectType::FirmwareVersion);
+  }
+  return use;
+}
+
+void TWheelBaseLink::Unplugged(THidController& hidCtl, THidDevice* hidDev) {
+  Gone(hidCtl, hidDev);
+  emit disconnected();
+}
+
+void TWheelBaseLink::Monitor(THidController& hidCtl) {
+  if (!CheckPresence(hidCtl)) emit disconnected();
+}
+
+void TWheelBaseLink::Suspend(THidController& hidCtl) {
+  FSleeping = true;
+  // The command interface goes back to the HID layer, not just out of our hands: a wheel base that
+  // stays plugged in through the sleep can then be checked out again by the enumeration after the
+  // resume, instead of staying without a command channel until it is re-plugged.
+  LetGo(hidCtl);
 }
 
 void TWheelBaseLink::LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {

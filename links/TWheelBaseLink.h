@@ -6,10 +6,13 @@
 // its three profile records are read, and once all three replies are acknowledged profileLoaded()
 // asks for the Base tab to be written back; a load whose replies don't come within two seconds,
 // or whose wheel base goes away, ends with a status message.
+// Every input report of the wheel base comes here, whatever the window shows: a reply to a pending
+// read is checked, taken and acknowledged, and the rest of the program hears of it by the signals.
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,6 +26,8 @@
 #include <QTimer>
 
 #include "links/uNameValueList.h"
+#include "wheelbase/uPacket.h"
+#include "wheelbase/uWheelBase.h"
 
 namespace brevak {
 
@@ -37,10 +42,43 @@ enum class TUse { None, Kept, New };
 // checking it in and out again would drop the replies still on their way.
 TUse TakeIntoUse(THidController& hidCtl, THidDevice*& current, THidDevice* hidDev, int idx);
 
+// The wheel base's command interface is the one that can be written and takes command reports.
+bool IsCommandInterface(const THidDevice& dev);
+
 class TWheelBaseLink : public QObject {
   Q_OBJECT
  public:
   explicit TWheelBaseLink(QObject* parent = nullptr);
+
+  // The channel the link sends through, and the profile slot its packets carry (the selected
+  // profile's). Until it is given, nothing is sent.
+  void UseChannel(TCommandChannel& channel, std::function<uint8_t()> profileSlot);
+  TCommandChannel* Channel() const { return FChannel; }
+  uint8_t ProfileSlot() const { return FProfileSlot ? FProfileSlot() : 0; }
+
+  // An input report of the wheel base. `offset` 0: a report of the command interface, its id in
+  // `reportID`; 1: a report of the data interface, a reply with one leading byte whatever its id.
+  // Nothing is taken while the link sleeps.
+  void TakeReport(uint8_t reportID, std::span<const uint8_t> body, int offset);
+  // The read of `objectType` on the command interface.
+  void Read(uint8_t objectType);
+  // The write of `objectType`'s record; false when it didn't go out (the status says why).
+  bool Write(uint8_t objectType, std::span<const uint8_t> record);
+  // Apply on the Base tab: the wheel base and user-effect records, both sent even if the first
+  // fails; the first failure's message is the status kept. What went out is the wheel base's now.
+  void ApplyBase(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect);
+  // The end of a profile load: the Base tab's records written back as they show, with the wheel
+  // base's own values in place of the pending fields, which stay pending.
+  void WriteBackProfile(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect);
+  // Apply on the Hardware tab, the same for the joystick and motor records.
+  void ApplyHardware(const TJoystickConfig& joystick, const TMotorConfig& motor);
+  // Save on the Hardware tab: Apply, then both stored in the hardware slot and the wheel base
+  // restarted to take them up.
+  void SaveHardware(const TJoystickConfig& joystick, const TMotorConfig& motor);
+  // The wheel base stores its working configuration in profile `slot`.
+  void Save(uint8_t slot);
+  // A one-shot command (calibrate, centre, restart) on the command interface; whether it went out.
+  bool SendCommand(TOperation operation, const QString& name);
 
   // A reply to a read: a configuration record or the firmware version (object type 0). Payloads
   // of other objects change nothing.
@@ -48,7 +86,8 @@ class TWheelBaseLink : public QObject {
   // The record the wheel base last reported or was last sent for `objectType`; none before.
   std::optional<std::vector<uint8_t>> DeviceRecord(uint8_t objectType) const;
   bool Knows(uint8_t objectType) const { return FDevice.contains(objectType); }
-  QString FirmwareVersion() const { return FFirmware; }  // empty until the wheel base said
+  // "0.0.0.0" until the wheel base said.
+  QString FirmwareVersion() const { return FFirmware; }
 
   // A field of `objectType`'s record that the user set and has not sent.
   void MarkPending(uint8_t objectType, std::string_view field);
@@ -82,6 +121,20 @@ class TWheelBaseLink : public QObject {
   // The connection monitor's check: whether the command interface is there and plugged in; one
   // that was unplugged goes back to the HID layer.
   bool CheckPresence(THidController& hidCtl);
+  // Takes `hidDev`, one of the wheel base's interfaces, into use: the command interface is the one
+  // that can be written and takes command reports. A command interface taken up says so
+  // (connected()); one newly taken up is asked for its firmware. Returns the command interface's use,
+  // TUse::None for the data interface.
+  TUse TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx);
+  // `hidDev` of the wheel base was unplugged: its interfaces go back, and disconnected() says so.
+  void Unplugged(THidController& hidCtl, THidDevice* hidDev);
+  // The connection monitor's tick: disconnected() while no command interface is plugged in.
+  void Monitor(THidController& hidCtl);
+  // The system goes to sleep: the command interface goes back to the HID layer and reports are
+  // ignored until it wakes up; the enumeration after the resume takes it up again.
+  void Suspend(THidController& hidCtl);
+  void Resume() { FSleeping = false; }
+  bool Sleeping() const { return FSleeping; }
 
   static constexpr std::chrono::milliseconds ProfileLoadTimeLimit{2000};
   // Tells the wheel base to load profile `slot` and reads its records back; without a wheel base
@@ -89,6 +142,8 @@ class TWheelBaseLink : public QObject {
   void LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
   // Reads the records a profile holds (wheel base, user effect, telemetry) from profile `slot`.
   void ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
+  // Acknowledges the reply to `requestId` on the command interface.
+  void Acknowledge(uint8_t requestId);
   // The reply to request `requestId` was acknowledged.
   void Acknowledged(uint8_t requestId);
   // Ends a load under way; `status` is told if not empty.
@@ -100,21 +155,40 @@ class TWheelBaseLink : public QObject {
   const TNameValueList& ProfileLoadMarks() const { return FProfileLoading; }
 
  signals:
+  // A configuration record came: DeviceRecord(objectType) holds it.
   void configurationArrived(uint8_t objectType);
   void firmwareArrived(const QString& version);
+  // A joystick report; `body` is the report as it came (for live telemetry).
+  void joystickReport(const brevak::TJoystickReport& report, std::span<const uint8_t> body);
+  // A live-statistics report, which answers no request.
+  void statisticsArrived(uint8_t objectType, std::span<const uint8_t> payload);
+  // A reply to a pending read, after the record signals and before it is acknowledged.
+  void replyArrived(uint8_t objectType, std::span<const uint8_t> payload);
+  void connected();
+  void disconnected();
+  // A line for the program's log.
+  void log(const QString& line);
   // Every record of the profile being loaded is in: the Base tab is written back now. A load
   // still under way when this returns ends without a status message.
   void profileLoaded();
   void status(const QString& message);
 
  private:
+  // A write whose record is the wheel base's once it went out, nothing of it pending any more.
+  bool Apply(uint8_t objectType, std::span<const uint8_t> record);
+  // A write carrying the wheel base's own values for the pending fields, which stay pending.
+  bool WriteBack(uint8_t objectType, std::span<const uint8_t> record);
+
   std::map<uint8_t, std::vector<uint8_t>> FDevice;
   std::map<uint8_t, std::set<std::string, std::less<>>> FPending;
-  QString FFirmware;
+  QString FFirmware = QStringLiteral("0.0.0.0");
   THidDevice* FCommand = nullptr;
   THidDevice* FData = nullptr;
   TNameValueList FProfileLoading;
   QTimer FProfileLoadTimeout{this};  // single shot, started by each profile load
+  TCommandChannel* FChannel = nullptr;
+  std::function<uint8_t()> FProfileSlot;
+  bool FSleeping = false;
 };
 
 template <class R>

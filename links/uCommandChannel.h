@@ -68,4 +68,20 @@ class TCommandChannel {
   QString FCompoundFailure;  // the status message of their first failed step
 };
 
+// Holds a compound action of `channel` for as long as it lives; none without a channel.
+class TCompoundScope {
+ public:
+  explicit TCompoundScope(TCommandChannel* channel) : FChannel(channel) {
+    if (FChannel) FChannel->BeginCompound();
+  }
+  ~TCompoundScope() {
+    if (FChannel) FChannel->EndCompound();
+  }
+  TCompoundScope(const TCompoundScope&) = delete;
+  TCompoundScope& operator=(const TCompoundScope&) = delete;
+
+ private:
+  TCommandChannel* FChannel;
+};
+
 }  // namespace brevak

@@ -9,7 +9,6 @@
 #include "app/controls/TFileNameEdit.h"
 #include "app/controls/TLiveLabel.h"
 #include "app/uDialogs.h"
-#include "log/uThreadFileLog.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabDebug.h"
 #include "wheelbase/uDebugJson.h"
@@ -124,7 +123,7 @@ template <class TRecord>
 void TDebugView::WriteDebugLog(const TRecord& record, bool logged) {
   if (!logged || !FLogToFile) return;
   const std::string json = DebugJson(record);
-  FContext.fileLog.Log(FLogFile, QString::fromLatin1(json.data(), qsizetype(json.size())));
+  FContext.appendToFile(FLogFile, QString::fromLatin1(json.data(), qsizetype(json.size())));
 }
 
 void TDebugView::Noted() {

@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 
 #include "app/uDialogs.h"
-#include "app/uConfigFields.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
 #include "ui_fSettings.h"
+#include "views/uConfigFields.h"
 #include "wheelbase/uWheelBase.h"
 
 namespace brevak {

@@ -12,7 +12,6 @@ namespace brevak {
 class TCommandChannel;
 class TMarlConfig;
 class TShifterLink;
-class TThreadFileLog;
 class TWheelBaseLink;
 
 struct TViewContext {
@@ -22,7 +21,9 @@ struct TViewContext {
   TMarlConfig& settings;
   std::function<void(const QString&)> status;  // the status bar's message, also logged
   std::function<void(const QString&)> log;     // a line of the program's log
-  TThreadFileLog& fileLog;                     // writes log files off the main thread
+  // Appends a line to a log file (the debug log), written off the main thread by the window's
+  // file logger, whichever logger that is at the time.
+  std::function<void(const QString& fileName, const QString& line)> appendToFile;
   std::function<uint8_t()> profileSlot;        // the selected profile's slot, which packets carry
 };
 

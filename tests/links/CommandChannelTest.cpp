@@ -13,16 +13,7 @@ using namespace brevak;
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-TBytes WritePacket(uint8_t slot, uint8_t type, uint8_t index, std::span<const uint8_t> payload) {
-  TBytes p(9 + payload.size(), 0);
-  const uint8_t header[] = {20, uint8_t(9 + payload.size()), slot, 1, type, 0, index, uint8_t(payload.size())};
-  std::copy(std::begin(header), std::end(header), p.begin());
-  std::copy(payload.begin(), payload.end(), p.begin() + 8);
-  p.back() = payload[0] ^ 0x69;
-  return p;
-}
-
+using testkit::WritePacket;
 }  // namespace
 
 class CommandChannelTest : public QObject {

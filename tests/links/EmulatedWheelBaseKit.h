@@ -3,7 +3,9 @@
 // link tests talk to in place of the hardware, with no window.
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QTest>
@@ -12,6 +14,16 @@
 #include "emulator/Emulator.h"
 
 namespace brevak::testkit {
+
+// A record's write as the wheel base receives it: the header, the payload and its check byte.
+inline std::vector<uint8_t> WritePacket(uint8_t slot, uint8_t type, uint8_t index, std::span<const uint8_t> payload) {
+  std::vector<uint8_t> p(9 + payload.size(), 0);
+  const uint8_t header[] = {20, uint8_t(9 + payload.size()), slot, 1, type, 0, index, uint8_t(payload.size())};
+  std::copy(std::begin(header), std::end(header), p.begin());
+  std::copy(payload.begin(), payload.end(), p.begin() + 8);
+  p.back() = payload[0] ^ 0x69;
+  return p;
+}
 
 struct TEmulatedWheelBaseKit {
   std::shared_ptr<EmulatedWheelBase> wheel = std::make_shared<EmulatedWheelBase>();

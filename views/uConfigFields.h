@@ -1,7 +1,7 @@
 #pragma once
 // The field tables of the five configuration records the wheel base and the window exchange: which
-// control shows each field and how its value is scaled on the way in and out. The report decoder
-// shows replies through them and the writers read the controls through them.
+// control shows each field and how its value is scaled on the way in and out. The views show the
+// wheel base's records through them and read the controls through them for its writes.
 
 #include <vector>
 

@@ -57,7 +57,8 @@ struct TDebugViewRig {
   TShifterLink shifter{channel, [] { return uint8_t(6); }};
   TMarlConfig settings;
   std::unique_ptr<TThreadFileLog> fileLog = std::make_unique<TThreadFileLog>();
-  TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {}, *fileLog, [] { return uint8_t(6); }};
+  TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
+                       [this](const QString& file, const QString& line) { fileLog->Log(file, line); }, [] { return uint8_t(6); }};
   TDebugView* view = nullptr;  // the page's child
 };
 

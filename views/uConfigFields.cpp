@@ -1,4 +1,4 @@
-#include "app/uConfigFields.h"
+#include "views/uConfigFields.h"
 
 #include <cmath>
 
