@@ -111,12 +111,6 @@ void TDebugView::FlushLogView() {
   ui->sysLog->appendPlainText(FLogLines.TakeBatch().join(QLatin1Char('\n')));
 }
 
-QStringList TDebugView::LogLines() {
-  FlushLogView();
-  if (!Built()) return FLogLines.Lines();
-  return ui->sysLog->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // --- live statistics and the debug log ---
 
 template <class TRecord>

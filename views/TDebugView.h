@@ -45,8 +45,6 @@ class TDebugView : public TTabView {
   void AddLogLine(const QString& line, bool report);
   // Appends the lines still waiting for the memo (a hidden memo waits until its tab shows).
   void FlushLogView();
-  // What the memo holds, the lines still waiting included.
-  QStringList LogLines();
 
   // --- live statistics and the debug log ---
   void ShowJoystickReport(const TJoystickReport& report);

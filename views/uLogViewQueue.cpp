@@ -27,11 +27,4 @@ QStringList TLogViewQueue::TakeBatch() {
   return batch;
 }
 
-QStringList TLogViewQueue::Lines() const {
-  QStringList lines;
-  lines.reserve(qsizetype(FLines.size()));
-  for (const TLine& line : FLines) lines << line.text;
-  return lines;
-}
-
 }  // namespace brevak

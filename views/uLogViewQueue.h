@@ -23,8 +23,6 @@ class TLogViewQueue {
   void Trim();
   // The memo's next batch, at most the memo's number of lines; the queue is empty afterwards.
   QStringList TakeBatch();
-  // Every line waiting, as it came.
-  QStringList Lines() const;
 
  private:
   struct TLine {

@@ -86,7 +86,6 @@ class DebugViewTest : public QObject {
     rig.view->ShowJoystickReport(joystick);
     rig.view->FlushLogView();
     rig.view->FlushStatistics();
-    QCOMPARE(rig.view->LogLines(), (QStringList{"first", "01 02"}));
     QVERIFY(!rig.Control<QPlainTextEdit>("sysLog"));
 
     rig.view->Build();
@@ -96,7 +95,7 @@ class DebugViewTest : public QObject {
     QCOMPARE(rig.Control<QLabel>("dPWMFreq")->text(), QStringLiteral("8.4 kHz"));
     QCOMPARE(rig.Control<QLabel>("wX")->text(), QStringLiteral("-5"));
     rig.view->Shown();  // nothing twice
-    QCOMPARE(rig.view->LogLines(), (QStringList{"first", "01 02"}));
+    QCOMPARE(rig.Control<QPlainTextEdit>("sysLog")->toPlainText(), QStringLiteral("first\n01 02"));
   }
 
   // The stored switch holds before the tab is built, and the controls show it once it is.

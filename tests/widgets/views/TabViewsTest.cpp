@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "emulator/Emulator.h"
+#include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"
@@ -39,7 +40,9 @@ class TabViewsTest : public QObject {
     settings.setPath(dir.filePath(QStringLiteral("settings.ini")));
     TWheelBaseLink link;
     TCommandChannel channel([](const QString&) {}, [](const QString&) {});
-    const TViewContext context{link, channel, settings, [](const QString&) {}, [](const QString&) {}};
+    TShifterLink shifter(channel, [] { return uint8_t(6); });
+    const TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
+                               [](const QString&, const QString&) {}, [] { return uint8_t(6); }};
     link.TakeReply(ObjectType::WheelBaseConfig, wheelBase.Encode());
     link.TakeReply(ObjectType::UserEffectConfig, userEffect.Encode());
     link.TakeReply(ObjectType::JoystickConfig, joystick.Encode());
