@@ -122,6 +122,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // Built with the hidden tabs; the lines logged before then wait for its memo.
   FDebugView = new TDebugView(ui->TabDebug, *FViewContext);
   FBaseView = new TBaseView(ui->TabBase, *FViewContext);
+  // The hidden tabs are built when they first show, or with the rest of the start.
+  FHardwareView = new THardwareView(ui->TabHardware, *FViewContext);
+  FShifterView = new TShifterView(ui->TabShifter, *FViewContext);
+  FBuildTabsWhenShown = options.buildTabsWhenShown;
   FBaseView->Build();
   uiBase = &FBaseView->Form();
   FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
@@ -157,12 +161,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
-  FHardwareView = new THardwareView(ui->TabHardware, *FViewContext);
-  FHardwareView->Build();
-  uiHardware = &FHardwareView->Form();
-  FShifterView = new TShifterView(ui->TabShifter, *FViewContext);
-  FShifterView->Build();
-  FDebugView->Build();
+  if (!FBuildTabsWhenShown)
+    for (TTabView* view : std::initializer_list<TTabView*>{FHardwareView, FShifterView, FDebugView}) view->Build();
 
   // Every report crosses the trace's backend, which writes nothing while the trace is off.
   FProtocolTrace = std::make_shared<TProtocolTrace>(
@@ -360,6 +360,7 @@ void TMainForm::N1Click() {
 
 void TMainForm::PageControlChange(int index) {
   QWidget* page = ui->PageControl->widget(index);
+  if (auto* view = page->findChild<TTabView*>(QString(), Qt::FindDirectChildrenOnly)) view->Build();
   if (page == ui->TabBase)
     TabBaseShow();
   else if (page == ui->TabHardware)
@@ -375,10 +376,7 @@ void TMainForm::TabDebugShow() { FDebugView->Shown(); }
 void TMainForm::WidthControllerTimer() {
   if (Sleeping()) return;
   FDebugView->KeepLabelWidths();
-  for (QWidget* box : {static_cast<QWidget*>(uiHardware->chkReverseEncoder),
-                       static_cast<QWidget*>(uiHardware->chkUseZ),
-                       static_cast<QWidget*>(uiHardware->chkAbsEncoder)})
-    box->setFixedWidth(300);
+  FHardwareView->KeepLayout();
   FShifterView->KeepLayout();
   uiBase->gameEffectPanel->setExpandedHeight(GameEffectsExpandedHeight);
 }

@@ -103,6 +103,9 @@ struct TMainFormOptions {
   // The program shows its window first: the hidden tabs, the handlers, the HID layer and the timers
   // are built once the window has painted. Off (tests), the constructor builds all of it.
   bool completeAfterFirstPaint = false;
+  // The program builds each hidden tab the first time it shows; off (tests, tools), every tab is
+  // built at the start.
+  bool buildTabsWhenShown = false;
   // The free space of the disk a protocol trace or a recording goes to; empty: the disk's own.
   TFreeSpace freeSpace;
 };
@@ -302,12 +305,11 @@ class TMainForm : public QMainWindow {
   void ShowConfiguration(uint8_t objectType);
 
   std::unique_ptr<Ui::TMainForm> ui;
-  // The Base and Hardware tabs; the window owns them as the pages' children. Their forms are
-  // reached here for the themes, the profile files, the statistics and live telemetry.
+  // The Base and Hardware tabs' views, children of their pages. The Base tab's form is reached
+  // here for the themes, the profile files and live telemetry; it is built with the window.
   TBaseView* FBaseView = nullptr;
   THardwareView* FHardwareView = nullptr;
   Ui::TabBase* uiBase = nullptr;
-  Ui::TabHardware* uiHardware = nullptr;
   TStatusPanels* FStatusPanels = nullptr;  // owned by the status bar
   // The image list of the status lights: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
@@ -346,6 +348,7 @@ class TMainForm : public QMainWindow {
   QTimer timShifterReport;
 
   bool FShown = false;
+  bool FBuildTabsWhenShown = false;
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened

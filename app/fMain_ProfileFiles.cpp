@@ -16,6 +16,7 @@
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
 #include "ui_TabBase.h"
+#include "views/THardwareView.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
 #include "views/uConfigFields.h"
@@ -88,7 +89,8 @@ QString ListNote(const QString& what, const QStringList& fields) {
 }  // namespace
 
 QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) {
-  std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+  FHardwareView->Build();  // a tab not shown yet holds the wheel base's values once built
+  std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
   // The Preferences are read from the wheel base when they are first shown; until then they hold
   // the form's defaults, which are nobody's settings.
   if (!FFormSettings->HoldsConfig()) {
@@ -158,7 +160,8 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     return;
   }
   // The controls are read when the file is there, so the table compares with what they hold now.
-  const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, *uiHardware, FFormSettings->Form());
+  FHardwareView->Build();  // the file's values go into the controls, built or not yet shown
+  const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
   TProfileLayout layout = Layout(bindings);
   // The Preferences a file sets are compared with the wheel base's, and those it leaves out are the
   // wheel base's too, never the form's defaults: they are read first when they never were. The

@@ -30,6 +30,7 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
   options.hidBackend = makeBackend();
   options.settingsPath = locations.settingsFile;
   options.completeAfterFirstPaint = true;
+  options.buildTabsWhenShown = true;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);

@@ -41,6 +41,7 @@ int main(int argc, char* argv[]) {
     options.hidBackend = std::make_unique<brevak::THidapiBackend>(
         brevak::VendorId, brevak::CatalogueOutputReports());
     options.completeAfterFirstPaint = true;  // as the program starts it
+    options.buildTabsWhenShown = true;
     window = std::make_unique<brevak::TMainForm>(std::move(options));
   }
   window->installEventFilter(&firstPaint);

@@ -54,7 +54,19 @@ void THardwareView::ShowRecord(uint8_t objectType) {
   }
 }
 
-uint16_t THardwareView::FfbFreq() const { return IndexToFfbFreq(ui->comboFFBFreq->currentIndex()); }
+void THardwareView::KeepLayout() {
+  if (!ui) return;
+  for (QWidget* box : {static_cast<QWidget*>(ui->chkReverseEncoder), static_cast<QWidget*>(ui->chkUseZ),
+                       static_cast<QWidget*>(ui->chkAbsEncoder)})
+    box->setFixedWidth(300);
+}
+
+uint16_t THardwareView::FfbFreq() const {
+  if (ui) return IndexToFfbFreq(ui->comboFFBFreq->currentIndex());
+  // Not built yet: the box will show what the wheel base reported, as its items have it.
+  const std::optional<std::vector<uint8_t>> motor = FContext.wheelBase.DeviceRecord(ObjectType::MotorConfig);
+  return IndexToFfbFreq(motor ? FfbFreqToIndex(TMotorConfig::Decode(*motor).ffbFreq) : DefaultFfbFreqIndex);
+}
 
 // Both records are read from their controls before either goes out: a field that can't be
 // written (text that is no number) stops the whole action with nothing sent.

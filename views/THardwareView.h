@@ -32,6 +32,8 @@ class THardwareView : public TTabView {
   // The settings read from the wheel base, except while an imported profile holds them.
   void ReadSettings();
   void Shown() override { ReadSettings(); }
+  // The layout timer's widths of the encoder's check boxes, once built.
+  void KeepLayout();
 
  signals:
   // A motor record was shown: the frequency its box shows now (Hz).

@@ -21,6 +21,10 @@ class TTabView : public QObject {
     if (FBuilt) return;
     FBuilt = true;
     Setup();
+    // Controls made on a page already on the screen wait to be shown; those the form hides stay so.
+    if (FPage->isVisible())
+      for (QWidget* control : FPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
   }
   // The tab came to the front (it is built by then): the controls catch up with the links.
   virtual void Shown() {}

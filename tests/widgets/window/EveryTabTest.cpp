@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -21,6 +22,31 @@ using brevak::testkit::TWindowFixture;
 class EveryTabTest : public QObject {
   Q_OBJECT
  private slots:
+  // Started as the program starts, a hidden tab is built the first time it shows, on the screen,
+  // with what the devices reported while it did not exist; the log lines written meanwhile are in
+  // the Debug tab's memo.
+  void hiddenTabsAreBuiltWhenFirstShown() {
+    TWindowFixture::TOptions options = TWindowFixture::Devices(false, true);
+    options.completeAfterFirstPaint = true;
+    options.buildTabsWhenShown = true;
+    TWindowFixture f(options);
+    TJoystickConfig joystick = TJoystickConfig::Decode(f.wheel->Object(ObjectType::JoystickConfig, HardwareSlot));
+    joystick.xAxisMax = 1234;
+    f.wheel->SetObject(ObjectType::JoystickConfig, TWindowFixture::Encoded(joystick), HardwareSlot);
+    f.wheel->Plug();
+    QVERIFY(f.SettleFirstConnection());
+    for (const char* control : {"btnHardwareApply", "btnShifterSave", "sysLog"})
+      QVERIFY2(!f.form->findChild<QWidget*>(QString::fromLatin1(control)), control);
+
+    f.Show("TabHardware");
+    QTRY_COMPARE(f.Control<TDecimalSpinEdit>("xAxisMax")->value(), 1234.0);
+    QVERIFY(f.Control<QPushButton>("btnHardwareApply")->isVisible());
+    f.Show("TabShifter");
+    QVERIFY(f.Control<QPushButton>("btnShifterSave")->isVisible());
+    f.Show("TabDebug");
+    QVERIFY(f.Control<QPlainTextEdit>("sysLog")->toPlainText().contains(QStringLiteral("Wheel found and connected.")));
+  }
+
   // Opened over the Shifter tab, the Preferences show what the wheel base holds, and OK writes
   // that back, not the form's defaults.
   void preferencesOverTheShifterTab() {

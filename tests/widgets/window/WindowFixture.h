@@ -107,6 +107,7 @@ class TWindowFixture {
     bool themePictures = true;  // the "themes" folder in the working folder, as the program finds it
     // Started as the program starts it: shown at once, the rest built after the first paint.
     bool completeAfterFirstPaint = false;
+    bool buildTabsWhenShown = false;  // as the program does: each hidden tab built when it first shows
     TFreeSpace freeSpace;  // of the disk a trace or a recording goes to; empty: the real disk's
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
@@ -152,12 +153,14 @@ class TWindowFixture {
     formOptions.hidBackend = std::move(backend);
     formOptions.settingsPath = SettingsPath();
     formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
+    formOptions.buildTabsWhenShown = options.buildTabsWhenShown;
     formOptions.freeSpace = options.freeSpace;
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
       debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;
       form->show();
-      WaitFor([this] { return form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr; });
+      // The start is complete once its timers run.
+      WaitFor([this] { return form->findChild<QTimer*>(QStringLiteral("DevMon"))->isActive(); });
     }
     // Connected after the window's own handler, so a recorded report has been handled.
     QObject::connect(&form->HIDCtl(), &THidController::OnDeviceData, form.get(),
