@@ -61,7 +61,7 @@ const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
 };
 
 
-// The installed icon's small sizes, each decoded when a window first asks for it. Title and task
+// The installed icon's small sizes (each read as it is added). Title and task
 // bars take these; docks and menus take the installed icon theme's larger sizes.
 QIcon WindowIcon() {
   QIcon icon;
@@ -84,7 +84,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // font are the application's before any control exists: set afterwards, every control would be
   // polished and laid out again, which was a third of the start-up.
   ApplySkin(TTheme::Dark);
-  QApplication::setWindowIcon(WindowIcon());
 
   // The forms are laid out for Arial at 13 pixels (Liberation Sans on Linux); the Preferences
   // dialog and the message boxes are windows of their own, so the font is the application's.
@@ -161,6 +160,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 // The rest of FormCreate: the hidden tabs, the handlers, the HID layer and the timers.
 void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
+  // Decoding the icon's pictures would hold up the first frame; the title bar takes it a moment later.
+  QApplication::setWindowIcon(WindowIcon());
   if (!FBuildTabsWhenShown)
     for (TTabView* view : std::initializer_list<TTabView*>{FHardwareView, FShifterView, FDebugView}) view->Build();
 
