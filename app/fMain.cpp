@@ -13,7 +13,7 @@
 #include <QScreen>
 
 #include "views/fGuide.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"

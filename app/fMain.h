@@ -32,7 +32,7 @@
 
 #include "links/uCommandChannel.h"
 #include "links/uNameValueList.h"
-#include "app/controls/TStatusPanels.h"
+#include "views/controls/TStatusPanels.h"
 #include "app/uDiagnostics.h"
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"

@@ -11,7 +11,7 @@
 #include "app/fMain.h"
 #include "app/uDiagnostics.h"
 #include "links/TWheelBaseLink.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "app/uVersion.h"
 #include "device/uHidController.h"
 #include "device/uProtocolTrace.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/fMain.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "app/uVersion.h"
 #include "links/TWheelBaseLink.h"
 #include "log/uThreadUtilities.h"

@@ -2,7 +2,7 @@
 // load's marks, the wheel base link's and the shifter's, are read here too.
 
 #include "app/fMain.h"
-#include "app/controls/TImage32.h"
+#include "views/controls/TImage32.h"
 #include "device/uHidController.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"

@@ -4,9 +4,9 @@
 
 #include <QAction>
 
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TTrackBar.h"
 #include "app/fMain.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "ui_TabBase.h"
 #include "ui_fMain.h"

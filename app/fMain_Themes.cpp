@@ -6,8 +6,8 @@
 #include <QImage>
 
 #include "app/fMain.h"
-#include "app/controls/TImage32.h"
-#include "app/controls/TScrollingText.h"
+#include "views/controls/TImage32.h"
+#include "views/controls/TScrollingText.h"
 #include "settings/uMarlConfigFile.h"
 #include "settings/uThemes.h"
 #include "ui_TabBase.h"

@@ -40,7 +40,7 @@
 #endif
 
 #include "app/fMain.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
 #include "telemetry/TTelemetryWindow.h"

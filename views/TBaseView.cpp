@@ -7,9 +7,9 @@
 #include <QGroupBox>
 #include <QUrl>
 
-#include "app/controls/TImage32.h"
-#include "app/controls/TTrackBar.h"
-#include "app/uDialogs.h"
+#include "views/controls/TImage32.h"
+#include "views/controls/TTrackBar.h"
+#include "views/uDialogs.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"

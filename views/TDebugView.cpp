@@ -6,9 +6,9 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 
-#include "app/controls/TFileNameEdit.h"
-#include "app/controls/TLiveLabel.h"
-#include "app/uDialogs.h"
+#include "views/controls/TFileNameEdit.h"
+#include "views/controls/TLiveLabel.h"
+#include "views/uDialogs.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabDebug.h"
 #include "wheelbase/uDebugJson.h"

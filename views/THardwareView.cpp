@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
 #include "ui_TabHardware.h"

@@ -13,10 +13,10 @@
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 
-#include "app/controls/TColorSelector.h"
-#include "app/controls/TGridLine.h"
-#include "app/controls/TGridPanel.h"
-#include "app/uDialogs.h"
+#include "views/controls/TColorSelector.h"
+#include "views/controls/TGridLine.h"
+#include "views/controls/TGridPanel.h"
+#include "views/uDialogs.h"
 #include "links/TShifterLink.h"
 #include "shifter/uShifterGrid.h"
 #include "ui_TabShifter.h"

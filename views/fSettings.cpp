@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 #include "protocol/uCatalogue.h"

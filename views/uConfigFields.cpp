@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/controls/TDecimalSpinEdit.h"
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TDecimalSpinEdit.h"
+#include "views/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
 #include "ui_fSettings.h"

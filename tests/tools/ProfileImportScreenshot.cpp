@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QSlider>
 
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "app/fMain.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "tests/tools/ScreenshotStage.h"
 #include "views/fProfileImport.h"
 

@@ -14,10 +14,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/controls/TImage32.h"
-#include "app/controls/TRollOutPanel.h"
-#include "app/controls/TScrollingText.h"
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TImage32.h"
+#include "views/controls/TRollOutPanel.h"
+#include "views/controls/TScrollingText.h"
+#include "views/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 #include "widgets/window/WindowFixture.h"
 #include "ui_fSettings.h"

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 
 using brevak::EConvertError;
 using brevak::TDecimalSpinEdit;

@@ -12,7 +12,7 @@
 #include <QStyleFactory>
 #include <QtTest>
 
-#include "app/controls/TLiveLabel.h"
+#include "views/controls/TLiveLabel.h"
 
 using brevak::TLiveLabel;
 

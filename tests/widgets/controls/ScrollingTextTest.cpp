@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-#include "app/controls/TScrollingText.h"
+#include "views/controls/TScrollingText.h"
 
 using brevak::TScrollingText;
 using TChange = std::function<void(TScrollingText&)>;

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "app/controls/TStatusPanels.h"
+#include "views/controls/TStatusPanels.h"
 
 using brevak::TStatusPanels;
 

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/controls/TColorSelector.h"
-#include "app/controls/TFileNameEdit.h"
-#include "app/controls/TGridLine.h"
-#include "app/controls/TGridPanel.h"
+#include "views/controls/TColorSelector.h"
+#include "views/controls/TFileNameEdit.h"
+#include "views/controls/TGridLine.h"
+#include "views/controls/TGridPanel.h"
 
 using brevak::TColorSelector;
 using brevak::TFileNameEdit;

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/controls/TFileNameEdit.h"
+#include "views/controls/TFileNameEdit.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"

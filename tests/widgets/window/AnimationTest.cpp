@@ -7,7 +7,7 @@
 #include <QSlider>
 
 #include "WindowFixture.h"
-#include "app/controls/TImage32.h"
+#include "views/controls/TImage32.h"
 #include "settings/uMarlConfigFile.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "ShifterFixture.h"
-#include "app/controls/TGridLine.h"
-#include "app/controls/TGridPanel.h"
+#include "views/controls/TGridLine.h"
+#include "views/controls/TGridPanel.h"
 #include "wheelbase/uLittleEndian.h"
 
 using namespace brevak;

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

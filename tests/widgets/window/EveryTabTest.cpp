@@ -10,7 +10,7 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "telemetry/uTelemetryCsv.h"
 #include "views/fSettings.h"

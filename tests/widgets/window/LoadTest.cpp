@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include <QPlainTextEdit>
 
 #include "WindowFixture.h"

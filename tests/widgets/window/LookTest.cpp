@@ -10,7 +10,7 @@
 #include <QStyleOptionGroupBox>
 
 #include "WindowFixture.h"
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TTrackBar.h"
 #include "settings/uThemes.h"
 #include "views/fSettings.h"
 

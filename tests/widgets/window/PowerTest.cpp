@@ -25,7 +25,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TTrackBar.h"
 #include "app/uPowerEvents.h"
 #include "app/uSystemEvents.h"
 #include "wheelbase/uWheelBase.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
 

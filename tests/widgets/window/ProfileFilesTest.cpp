@@ -20,7 +20,7 @@
 
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "ShifterFixture.h"
-#include "app/controls/TColorSelector.h"
-#include "app/controls/TGridLine.h"
+#include "views/controls/TColorSelector.h"
+#include "views/controls/TGridLine.h"
 
 using namespace brevak;
 using brevak::testkit::Payload;

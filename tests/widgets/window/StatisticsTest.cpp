@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 #include "WindowFixture.h"
-#include "app/controls/TFileNameEdit.h"
+#include "views/controls/TFileNameEdit.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"
 

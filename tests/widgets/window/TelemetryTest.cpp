@@ -18,8 +18,8 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "app/controls/TFileNameEdit.h"
-#include "app/controls/TLiveLabel.h"
+#include "views/controls/TFileNameEdit.h"
+#include "views/controls/TLiveLabel.h"
 #include "telemetry/TTelemetryPlot.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "telemetry/uTelemetryCsv.h"

@@ -6,8 +6,8 @@
 #include <QApplication>
 
 #include "WindowFixture.h"
-#include "app/controls/TImage32.h"
-#include "app/controls/TScrollingText.h"
+#include "views/controls/TImage32.h"
+#include "views/controls/TScrollingText.h"
 #include "settings/uThemes.h"
 
 using namespace brevak;

@@ -5,7 +5,7 @@
 #include <QAction>
 
 #include "WindowFixture.h"
-#include "app/controls/TLiveLabel.h"
+#include "views/controls/TLiveLabel.h"
 #include "device/uProtocolTrace.h"
 #include "emulator/EmulatedTraceReplay.h"
 

@@ -9,7 +9,7 @@
 
 #include "WindowFixture.h"
 #include "links/TWheelBaseLink.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

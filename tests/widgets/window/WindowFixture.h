@@ -17,7 +17,7 @@
 #include <QTest>
 
 #include "app/fMain.h"
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
 

@@ -7,7 +7,7 @@
 #include <QSlider>
 
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
 using namespace brevak;

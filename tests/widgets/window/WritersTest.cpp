@@ -14,7 +14,7 @@
 
 #include "RandomConfigs.h"
 #include "WindowFixture.h"
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 #include "views/fSettings.h"
 #include "wheelbase/uLittleEndian.h"
 #include "wheelbase/uWheelBase.h"

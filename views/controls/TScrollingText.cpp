@@ -1,4 +1,4 @@
-#include "app/controls/TScrollingText.h"
+#include "views/controls/TScrollingText.h"
 
 #include <QPainter>
 

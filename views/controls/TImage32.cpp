@@ -1,4 +1,4 @@
-#include "app/controls/TImage32.h"
+#include "views/controls/TImage32.h"
 
 #include <QImageReader>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/controls/TGridLine.h"
+#include "views/controls/TGridLine.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/controls/TGridPanel.h"
+#include "views/controls/TGridPanel.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/controls/TFileNameEdit.h"
+#include "views/controls/TFileNameEdit.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -1,4 +1,4 @@
-#include "app/controls/TTrackBar.h"
+#include "views/controls/TTrackBar.h"
 
 #include <algorithm>
 

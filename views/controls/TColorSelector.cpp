@@ -1,4 +1,4 @@
-#include "app/controls/TColorSelector.h"
+#include "views/controls/TColorSelector.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/controls/TDecimalSpinEdit.h"
+#include "views/controls/TDecimalSpinEdit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/controls/TLiveLabel.h"
+#include "views/controls/TLiveLabel.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/controls/TStatusPanels.h"
+#include "views/controls/TStatusPanels.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/controls/TRollOutPanel.h"
+#include "views/controls/TRollOutPanel.h"
 
 #include <algorithm>
 

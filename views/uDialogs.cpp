@@ -1,4 +1,4 @@
-#include "app/uDialogs.h"
+#include "views/uDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
