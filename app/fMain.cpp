@@ -177,6 +177,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FHIDCtl = std::make_unique<THidController>(std::make_unique<TTracingHidBackend>(std::move(hidBackend), FProtocolTrace),
                                              [](const THidDeviceInfo& info) { return info.vendorId == VendorId; });
   FHIDCtl->SetDroppableReports(&IsDroppableReport);
+  FHIDCtl->SetReportLines(&ReportLogLine);
   ConnectHandlers();
 
   FHIDCtl->Enumerate();

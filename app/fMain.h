@@ -94,6 +94,11 @@ enum TStatusPanel : int {
 // An input report the HID layer may drop when the window falls behind: the wheel base's streamed
 // live figures, never a reply to a request. Safe to call on a reader thread.
 bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteArray& data);
+// The line the log gets for an input report of the wheel base's command interface while a tab of
+// the wheel base shows: the time it was read and its bytes after the report id, each as two
+// lower-case hexadecimal digits and a blank; empty for a report of an interface that takes no
+// command reports. Safe to call on a reader thread.
+QString ReportLogLine(const THidDevice& hidDev, uint8_t reportID, const QByteArray& data);
 
 struct TMainFormOptions {
   // hidapi in the program; the emulated devices in the demo and in tests.
@@ -130,9 +135,10 @@ class TMainForm : public QMainWindow {
   // --- status and log ---
   void SetAppStatus(const QString& msg);
   void SetSysLog(const QString& msg);
-  // A report's hex line: a log line that "application.log" may drop, counted, when the disk
-  // can't keep up and `streamed` says it is a live-figure report.
-  void LogReportLine(const QString& msg, bool streamed);
+  // A line with its time prefix, for the memo, the diagnostics and "application.log"; a report's
+  // hex line that "application.log" may drop, counted, when the disk can't keep up and `streamed`
+  // says it is a live-figure report.
+  void LogStampedLine(const QString& line, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
   void enableLogTofileClick();
 
@@ -168,7 +174,8 @@ class TMainForm : public QMainWindow {
   void HIDCtlDeviceChange();
   bool HIDCtlEnumerate(THidDevice* hidDev, int idx);
   void HIDCtlDeviceUnplug(THidDevice* hidDev);
-  void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data);
+  // `logLine`: the report's ReportLogLine.
+  void HIDCtlDeviceData(THidDevice* hidDev, uint8_t reportID, const QByteArray& data, const QString& logLine);
   void HIDCtlReportsDropped(quint64 count);  // the window fell behind a streaming device
   void DevMonTimer();
   // The Base tab's filter track bars end at half the force-feedback frequency `ffbFreq` (Hz).

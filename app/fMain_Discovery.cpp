@@ -8,6 +8,7 @@
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "device/uHidController.h"
+#include "log/uLogTime.h"
 #include "ui_TabBase.h"
 #include "views/TBaseView.h"
 #include "views/THardwareView.h"
@@ -52,6 +53,14 @@ bool IsDroppableReport(const THidDevice& hidDev, uint8_t reportID, const QByteAr
   // Runs on the reader thread: only what the device was listed with is looked at.
   if (!IsWheelBase(hidDev)) return false;
   return IsStreamedReport(reportID, data, hidDev.Caps().OutputReportByteLength == CommandReportSize ? 0 : 1);
+}
+
+QString ReportLogLine(const THidDevice& hidDev, uint8_t, const QByteArray& data) {
+  // Runs on the reader thread: only what the device was listed with is looked at, and the main
+  // thread decides whether the line is written (the command interface's, while a tab of the wheel
+  // base shows).
+  if (!IsWheelBase(hidDev) || hidDev.Caps().OutputReportByteLength != CommandReportSize) return QString();
+  return LogTimePrefix() + HexBytes(data);
 }
 
 void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
@@ -140,7 +149,7 @@ bool TMainForm::WheelBaseTabShowing() const {
   return page == ui->TabBase || page == ui->TabHardware || page == ui->TabDebug;
 }
 
-void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data) {
+void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByteArray& data, const QString& logLine) {
   if (FClosing || Sleeping()) return;
   try {
     if (IsWheelBase(*hidDev)) {
@@ -149,7 +158,7 @@ void TMainForm::HIDCtlDeviceData(THidDevice* hidDev, quint8 reportID, const QByt
       // is written only while a tab of the wheel base shows.
       if (IsCommandInterface(*hidDev)) {
         DecodeWheelBaseReport(reportID, data, 0);
-        if (WheelBaseTabShowing()) LogReportLine(HexBytes(data), IsStreamedReport(reportID, data, 0));
+        if (WheelBaseTabShowing() && !logLine.isEmpty()) LogStampedLine(logLine, IsStreamedReport(reportID, data, 0));
       } else {
         // The second interface's reports are replies with one leading byte, whatever their id.
         DecodeWheelBaseReport(ReplyReportId, data, 1);

@@ -42,13 +42,12 @@ void TMainForm::SetAppStatus(const QString& msg) {
   FDiagnosticsLog.Add(line, false);
 }
 
-void TMainForm::SetSysLog(const QString& msg) { LogReportLine(msg, false); }
+void TMainForm::SetSysLog(const QString& msg) { LogStampedLine(LogTimePrefix() + msg, false); }
 
-void TMainForm::LogReportLine(const QString& msg, bool streamed) {
-  const QString line = LogTimePrefix() + msg;
+void TMainForm::LogStampedLine(const QString& line, bool streamed) {
   FDebugView->AddLogLine(line, streamed);
   FDiagnosticsLog.Add(line, streamed);
-  FThreadFileLog->Log(ApplicationLog, msg, streamed ? TLogLine::Droppable : TLogLine::Kept);
+  FThreadFileLog->LogStamped(ApplicationLog, line, streamed ? TLogLine::Droppable : TLogLine::Kept);
 }
 
 void TMainForm::FlushLogView() { FDebugView->FlushLogView(); }

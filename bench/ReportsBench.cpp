@@ -40,9 +40,10 @@ QByteArray Body(std::initializer_list<uint8_t> head, size_t size = 63) {
 void RunReports(benchmark::State& state, uint8_t reportId, const QByteArray& body) {
   TRig rig;
   THidDevice* device = rig.form->CurrentWheelBase();
+  const QString line = ReportLogLine(*device, reportId, body);  // made on the reader thread
   int64_t count = 0;
   for (auto _ : state) {
-    rig.form->HIDCtlDeviceData(device, reportId, body);
+    rig.form->HIDCtlDeviceData(device, reportId, body, line);
     if (++count % 50 == 0) rig.form->FlushLogView();
   }
   state.SetItemsProcessed(count);
@@ -66,9 +67,10 @@ void BM_ConfigurationReply(benchmark::State& state) {
   const std::array<uint8_t, TWheelBaseConfig::Size> config = TWheelBaseConfig{}.Encode();
   QByteArray body = Body({ObjectType::WheelBaseConfig, 255});
   for (size_t i = 0; i < config.size(); ++i) body[static_cast<qsizetype>(2 + i)] = static_cast<char>(config[i]);
+  const QString line = ReportLogLine(*device, ReplyReportId, body);
   int64_t count = 0;
   for (auto _ : state) {
-    rig.form->HIDCtlDeviceData(device, ReplyReportId, body);
+    rig.form->HIDCtlDeviceData(device, ReplyReportId, body, line);
     if (++count % 50 == 0) rig.form->FlushLogView();
   }
   state.SetItemsProcessed(count);

@@ -46,7 +46,7 @@ void BM_ShifterPositionReport(benchmark::State& state) {
   THidDevice* device = rig.form->CurrentShifter();
   const QByteArray reports[] = {PositionReport(1000, 500), PositionReport(1010, 520)};
   int64_t count = 0;
-  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ReplyReportId, reports[count++ % 2]);
+  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ReplyReportId, reports[count++ % 2], QString());
   state.SetItemsProcessed(count);
 }
 BENCHMARK(BM_ShifterPositionReport);
@@ -57,7 +57,7 @@ void BM_ShifterGearReport(benchmark::State& state) {
   // Gears 1 and 3 of an H-pattern shifter: the mode stays, nothing is sent.
   const QByteArray reports[] = {QByteArray::fromHex("0104"), QByteArray::fromHex("0404")};
   int64_t count = 0;
-  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ShifterGearReportId, reports[count++ % 2]);
+  for (auto _ : state) rig.form->HIDCtlDeviceData(device, ShifterGearReportId, reports[count++ % 2], QString());
   state.SetItemsProcessed(count);
 }
 BENCHMARK(BM_ShifterGearReport);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -104,7 +106,11 @@ void BM_StatisticsReplies(benchmark::State& state) {
   wheel.motor = motor;
   const uint8_t kinds[] = {160, 161, 175, 176, 254};
   std::vector<QByteArray> steady;
-  for (const uint8_t kind : kinds) steady.push_back(Reply(kind, StatisticsPayload(kind, wheel)));
+  std::vector<QString> steadyLines;  // made on the reader thread
+  for (const uint8_t kind : kinds) {
+    steady.push_back(Reply(kind, StatisticsPayload(kind, wheel)));
+    steadyLines.push_back(ReportLogLine(*rig.device, ReplyReportId, steady.back()));
+  }
   int64_t n = 0;
   for (auto _ : state) {
     const uint8_t kind = kinds[n % 5];
@@ -115,10 +121,11 @@ void BM_StatisticsReplies(benchmark::State& state) {
       wheel.velocity = 80000 * std::cos(wheel.seconds);
       wheel.biquadFilter = uint8_t(n / 5 % 4);
       const QByteArray body = Reply(kind, StatisticsPayload(kind, wheel));
+      const QString line = ReportLogLine(*rig.device, ReplyReportId, body);
       state.ResumeTiming();
-      rig.form->HIDCtlDeviceData(rig.device, ReplyReportId, body);
+      rig.form->HIDCtlDeviceData(rig.device, ReplyReportId, body, line);
     } else {
-      rig.form->HIDCtlDeviceData(rig.device, ReplyReportId, steady[size_t(n % 5)]);
+      rig.form->HIDCtlDeviceData(rig.device, ReplyReportId, steady[size_t(n % 5)], steadyLines[size_t(n % 5)]);
     }
     if (++n % 50 == 0) rig.form->FlushLogView();
   }
@@ -131,12 +138,18 @@ BENCHMARK(BM_StatisticsReplies)->ArgNames({"changing", "log"})->Args({0, 0})->Ar
 void BM_JoystickReports(benchmark::State& state) {
   const bool turning = state.range(0) != 0;
   TRig rig(false);
-  QByteArray body(28, '\0');
+  // Each position's report and the line the reader thread makes for it.
+  std::vector<std::pair<QByteArray, QString>> reports;
+  for (int step = 0; step < (turning ? 400 : 1); ++step) {
+    const int32_t x = turning ? int32_t(step * 500 - 100000) : 1234;
+    QByteArray body(28, '\0');
+    for (int i = 0; i < 4; ++i) body[4 + i] = char(uint32_t(x) >> (8 * i));
+    reports.emplace_back(body, ReportLogLine(*rig.device, JoystickReportId, body));
+  }
   int64_t n = 0;
   for (auto _ : state) {
-    const int32_t x = turning ? int32_t((n % 400) * 500 - 100000) : 1234;
-    for (int i = 0; i < 4; ++i) body[4 + i] = char(uint32_t(x) >> (8 * i));
-    rig.form->HIDCtlDeviceData(rig.device, JoystickReportId, body);
+    const auto& [body, line] = reports[size_t(n) % reports.size()];
+    rig.form->HIDCtlDeviceData(rig.device, JoystickReportId, body, line);
     if (++n % 50 == 0) rig.form->FlushLogView();
   }
   state.SetItemsProcessed(n);

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <QTimer>
+
 namespace brevak {
 
 namespace {
@@ -29,6 +31,9 @@ constexpr std::size_t kReadBufferSize = 4096;
 // The main thread takes at most this many reports in one go, so that a device streaming faster
 // than the window keeps up never starves the window's other events.
 constexpr int kReportsPerTurn = 64;
+// While reports keep coming, the main thread takes them this long after its last turn: a device
+// streaming thousands of reports a second then wakes it a few hundred times, not once a report.
+constexpr auto kDeliveryPause = std::chrono::milliseconds(4);
 
 QString ExceptionText(const std::exception_ptr& error) {
   try {
@@ -94,6 +99,7 @@ struct THidController::TImpl {
     quint8 reportId;
     QByteArray data;
     bool droppable;
+    QString logLine;
   };
 
   void Watch(std::stop_token stop);
@@ -125,13 +131,15 @@ struct THidController::TImpl {
   std::unique_ptr<IHidBackend> FBackend;
   const TDeviceFilter FOurs;
   TReportFilter FDroppable;  // set before any reader starts; read by the readers
+  TReportLine FReportLine;   // the same
 
   // Reports on their way to the main thread, oldest first; filled by the readers.
   mutable std::mutex FPostedLock;
   std::deque<TPosted> FPosted;
   // How many of them are droppable: with none, a full queue isn't searched for one.
   std::size_t FPostedDroppable = 0;
-  bool FDeliveryAsked = false;  // a DeliverPosted call is on its way to the main thread
+  // A DeliverPosted call is on its way to the main thread, or FNextDelivery runs.
+  bool FDeliveryAsked = false;
   uint64_t FDroppedSinceDelivery = 0;
   uint64_t FDropped = 0;
 
@@ -142,12 +150,16 @@ struct THidController::TImpl {
   int FDepth = 0;
   uint64_t FNextGeneration = 0;
   std::chrono::milliseconds FScanInterval = kScanInterval;
+  QTimer FNextDelivery;  // main thread: the next turn while reports keep coming
   std::jthread FWatcher;
 };
 
 THidController::TImpl::TImpl(THidController& owner, std::unique_ptr<IHidBackend> backend, TDeviceFilter ours)
     : FOwner(owner), FBackend(std::move(backend)), FOurs(std::move(ours)) {
   if (FBackend->WatchDevices([this] { AskRescan(); })) FScanInterval = kSafetyNetScanInterval;
+  FNextDelivery.setSingleShot(true);
+  FNextDelivery.setInterval(kDeliveryPause);
+  QObject::connect(&FNextDelivery, &QTimer::timeout, &FOwner, [this] { DeliverPosted(); });
   FWatcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
 }
 
@@ -331,7 +343,8 @@ void THidController::TImpl::Post(TPosted report) {
 }
 
 // Runs on the main thread: hands the waiting reports over one at a time, in the order they were
-// read, a bounded number per turn of the event loop.
+// read, a bounded number per turn of the event loop. A turn that found reports is followed by
+// another after a pause; one that finds none ends the deliveries until the next report.
 void THidController::TImpl::DeliverPosted() {
   TBusy busy(*this);
   for (int turn = 0; turn < kReportsPerTurn; ++turn) {
@@ -340,7 +353,11 @@ void THidController::TImpl::DeliverPosted() {
     {
       std::lock_guard lock(FPostedLock);
       if (FPosted.empty()) {
-        FDeliveryAsked = false;
+        if (turn == 0) {
+          FDeliveryAsked = false;
+        } else {
+          FNextDelivery.start();
+        }
         return;
       }
       report = std::move(FPosted.front());
@@ -351,8 +368,9 @@ void THidController::TImpl::DeliverPosted() {
     if (dropped > 0) emit FOwner.OnReportsDropped(dropped);
     // The device may have been checked in (and out again) since the report was read.
     if (THidDevice* device = FindCheckedOut(report.generation))
-      emit FOwner.OnDeviceData(device, report.reportId, report.data);
+      emit FOwner.OnDeviceData(device, report.reportId, report.data, report.logLine);
   }
+  // Behind: the rest as soon as the window's other events have had their turn.
   QMetaObject::invokeMethod(&FOwner, [this] { DeliverPosted(); }, Qt::QueuedConnection);
 }
 
@@ -377,7 +395,8 @@ void THidController::TImpl::ReadReports(std::stop_token stop, TImpl* impl, THidD
       const quint8 reportId = buffer[0];
       QByteArray data(reinterpret_cast<const char*>(buffer.data()) + 1, static_cast<qsizetype>(size - 1));
       const bool droppable = impl->FDroppable && impl->FDroppable(*device, reportId, data);
-      impl->Post({generation, reportId, std::move(data), droppable});
+      QString logLine = impl->FReportLine ? impl->FReportLine(*device, reportId, data) : QString();
+      impl->Post({generation, reportId, std::move(data), droppable, std::move(logLine)});
     }
     if (stop.stop_requested()) return;
   } catch (...) {
@@ -445,6 +464,8 @@ std::vector<THidController::TListedInterface> THidController::Listed() const {
 QString THidController::LibraryVersion() const { return FImpl->FBackend->LibraryVersion(); }
 
 void THidController::SetDroppableReports(TReportFilter droppable) { FImpl->FDroppable = std::move(droppable); }
+
+void THidController::SetReportLines(TReportLine line) { FImpl->FReportLine = std::move(line); }
 
 std::size_t THidController::PendingReports() const {
   std::lock_guard lock(FImpl->FPostedLock);

@@ -75,6 +75,9 @@ class THidController : public QObject {
   // Whether an input report may be dropped when the main thread falls behind (live figures that
   // the next report replaces). Called on the device's reader thread: it must not touch the window.
   using TReportFilter = std::function<bool(const THidDevice& hidDev, quint8 reportId, const QByteArray& data)>;
+  // The line the program logs for an input report; empty: none. Called on the device's reader
+  // thread, so that the main thread only hands the text on: it must not touch the window.
+  using TReportLine = std::function<QString(const THidDevice& hidDev, quint8 reportId, const QByteArray& data)>;
 
   // The most input reports waiting for the main thread. Beyond it the oldest droppable report
   // is dropped; reports that aren't droppable are never dropped.
@@ -120,6 +123,8 @@ class THidController : public QObject {
 
   // Set before the first device is checked out; empty: no report is droppable.
   void SetDroppableReports(TReportFilter droppable);
+  // Set before the first device is checked out; empty: no report has a line.
+  void SetReportLines(TReportLine line);
   // Reports read but not yet handed to the main thread, and reports dropped since start.
   std::size_t PendingReports() const;
   uint64_t DroppedReports() const;
@@ -128,8 +133,10 @@ class THidController : public QObject {
   void OnArrival(brevak::THidDevice* hidDev);
   void OnDeviceUnplug(brevak::THidDevice* hidDev);  // the object stays readable during the call
   void OnDeviceChange();                            // after each rescan that changed the list
-  // One input report of a checked-out device: `data` is the bytes after the report id.
-  void OnDeviceData(brevak::THidDevice* hidDev, quint8 reportId, const QByteArray& data);
+  // One input report of a checked-out device: `data` is the bytes after the report id, `logLine`
+  // the line SetReportLines' function made for it. While a device streams, reports are handed
+  // over a few hundred times a second, several at a time; one after a quiet spell at once.
+  void OnDeviceData(brevak::THidDevice* hidDev, quint8 reportId, const QByteArray& data, const QString& logLine);
   // `count` droppable reports were dropped because the main thread fell behind; raised before
   // the next report is handed over.
   void OnReportsDropped(quint64 count);

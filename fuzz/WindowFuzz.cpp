@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = report.empty() ? QByteArray()
                                            : QByteArray(reinterpret_cast<const char*>(report.data()) + 1,
                                                         qsizetype(report.size() - 1));
-    f.form->HIDCtlDeviceData(device, reportId, body);
+    f.form->HIDCtlDeviceData(device, reportId, body, ReportLogLine(*device, reportId, body));
   }
   QCoreApplication::processEvents();
 

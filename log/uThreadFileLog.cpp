@@ -12,6 +12,10 @@ namespace {
 constexpr qint64 NameCheckMs = 1000;
 // Files held open at once (application.log and a debug log, normally).
 constexpr std::size_t MaxOpenFiles = 4;
+// The worker, woken by a line, takes the lines of this long in one go: a device streaming a
+// thousand report lines a second then wakes it a few dozen times, and the threads that log pay
+// for no wake-up in between.
+constexpr std::chrono::milliseconds GatherLines{10};
 
 // What a queued line holds in memory, roughly.
 qint64 QueuedCost(const TLogRequest& request) {
@@ -91,12 +95,20 @@ TThreadFileLog::TThreadFileLog(TThreadFileLogOptions options)
                                    : TLineWriter([files = FFiles.get()](const QString& fileName, const QString& text) {
                                        files->Write(fileName, text);
                                      })),
-      FThreadPool([this](TLogRequest& data, TSimpleThread& thread) { HandleLogRequest(data, thread); }, 1) {}
+      FThreadPool([this](TLogRequest& data, TSimpleThread& thread) { HandleLogRequest(data, thread); }, 1, GatherLines) {}
 
 TThreadFileLog::~TThreadFileLog() { QueueDroppedCounts(); }
 
 void TThreadFileLog::Log(const QString& fileName, const QString& logText, TLogLine kind) {
-  TLogRequest request{Prefix() + logText, fileName};
+  Queue({Prefix() + logText, fileName}, kind);
+}
+
+void TThreadFileLog::LogStamped(const QString& fileName, const QString& line, TLogLine kind) {
+  Queue({line, fileName}, kind);
+}
+
+void TThreadFileLog::Queue(TLogRequest request, TLogLine kind) {
+  const QString& fileName = request.FileName;
   const qint64 cost = QueuedCost(request);
   if (kind == TLogLine::Droppable && FQueuedBytes + cost > FMaxQueuedBytes) {
     std::lock_guard lock(FDropLock);

@@ -107,10 +107,14 @@ class TThreadFileLog {
   // that goes through is preceded by "n report lines dropped" (after droppedNotePrefix) for each
   // file that lost lines.
   void Log(const QString& fileName, const QString& logText, TLogLine kind = TLogLine::Kept);
+  // The same for a line that carries its time prefix already, taken where it happened: queued as
+  // it stands.
+  void LogStamped(const QString& fileName, const QString& line, TLogLine kind = TLogLine::Kept);
 
   uint64_t DroppedLines() const { return FDroppedTotal; }
 
  private:
+  void Queue(TLogRequest request, TLogLine kind);
   void QueueDroppedCounts();
   void HandleLogRequest(TLogRequest& data, TSimpleThread& thread);
   QString Prefix() const;

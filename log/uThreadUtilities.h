@@ -3,6 +3,7 @@
 // queue between threads, a thread whose body is a given function, and a fixed pool of workers
 // that take items from one queue.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,27 +27,39 @@ class EThreadStackFinalized : public std::runtime_error {
 // Unbounded first-in-first-out queue between threads. Finalize puts an end marker behind the
 // items already queued: they can still be taken, after which every Pop, on every thread,
 // returns the marker (std::nullopt) at once.
+// A push wakes a taker only when one waits. With a `gather` time, a taker that had to wait for an
+// item waits that much longer before it takes it, so that the items pushed meanwhile are taken in
+// one go without waking it again: a producer of a thousand items a second then wakes it a few
+// dozen times. Finalize ends such a wait at once.
 template <typename T>
 class TThreadQueue {
  public:
-  TThreadQueue() = default;
+  explicit TThreadQueue(std::chrono::milliseconds gather = {}) : FGather(gather) {}
   TThreadQueue(const TThreadQueue&) = delete;
   TThreadQueue& operator=(const TThreadQueue&) = delete;
 
   // Throws EThreadStackFinalized once the queue is finalised.
   void Push(T data) {
+    bool wake = false;
     {
       std::lock_guard lock(FLock);
       if (FFinalized) throw EThreadStackFinalized();
       FItems.push_back(std::move(data));
+      wake = FWaiting > 0;
     }
-    FReady.notify_one();
+    if (wake) FReady.notify_one();
   }
 
   // Waits as long as needed for the next item; std::nullopt when the end marker is reached.
   std::optional<T> Pop() {
     std::unique_lock lock(FLock);
-    FReady.wait(lock, [this] { return !FItems.empty() || FFinalized; });
+    if (FItems.empty() && !FFinalized) {
+      ++FWaiting;
+      FReady.wait(lock, [this] { return !FItems.empty() || FFinalized; });
+      --FWaiting;
+      // Its own condition: a push's wake-up meant for a waiting taker can't end up here.
+      if (FGather.count() > 0) FGathering.wait_for(lock, FGather, [this] { return FFinalized; });
+    }
     if (FItems.empty()) return std::nullopt;
     T data = std::move(FItems.front());
     FItems.pop_front();
@@ -60,6 +73,7 @@ class TThreadQueue {
     }
     // The end marker stays in place, so every waiting taker wakes and sees it.
     FReady.notify_all();
+    FGathering.notify_all();
   }
 
   bool Finalized() const {
@@ -68,9 +82,12 @@ class TThreadQueue {
   }
 
  private:
+  const std::chrono::milliseconds FGather;
   mutable std::mutex FLock;
   std::condition_variable FReady;
+  std::condition_variable FGathering;
   std::deque<T> FItems;
+  int FWaiting = 0;  // takers waiting for an item
   bool FFinalized = false;
 };
 
@@ -93,14 +110,14 @@ class TSimpleThread {
 // each to the pool event. The worker owns the item and disposes of it once the event returns,
 // also when the event throws; such exceptions are swallowed and the worker goes on.
 // Destruction accepts nothing more, lets the workers handle every item already queued, then
-// waits for them to end.
+// waits for them to end. `gather`: as the queue's.
 template <typename T>
 class TThreadPool {
  public:
   using TThreadPoolEvent = std::function<void(T& data, TSimpleThread& thread)>;
 
-  TThreadPool(TThreadPoolEvent handlePoolEvent, std::size_t maxThreads)
-      : FHandlePoolEvent(std::move(handlePoolEvent)) {
+  TThreadPool(TThreadPoolEvent handlePoolEvent, std::size_t maxThreads, std::chrono::milliseconds gather = {})
+      : FHandlePoolEvent(std::move(handlePoolEvent)), FThreadQueue(gather) {
     // With no worker, items would pile up unhandled.
     if (maxThreads == 0) throw std::invalid_argument("a thread pool needs at least one thread");
     try {

@@ -1,6 +1,7 @@
 // The controller over a scripted backend: device events and their order, check-out and check-in,
 // report delivery from the reader threads, writes.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -432,6 +433,30 @@ class THidControllerTest : public QObject {
 
     // Reports still in flight when the controller goes must not reach anything.
     for (int i = 0; i < kCount; ++i) line->Push({1, 0, 0, 0});
+  }
+
+  // The line for a report is made on its reader thread and handed over with that report.
+  void reportLinesAreMadeOffTheMainThreadAndDeliveredWithTheirReport() {
+    TRig rig({Info("A")});
+    std::atomic<bool> madeOnMainThread = false;
+    rig.controller->SetReportLines([&](const THidDevice& device, quint8 reportId, const QByteArray& data) {
+      if (OnMainThread()) madeOnMainThread = true;
+      return reportId == 1 ? QString::fromStdString(device.Path()) + QString::fromLatin1(data.toHex()) : QString();
+    });
+    QStringList lines;
+    QObject::connect(rig.controller.get(), &THidController::OnDeviceData,
+                     [&](THidDevice*, quint8, const QByteArray&, const QString& line) { lines << line; });
+    QVERIFY(rig.Started());
+    QVERIFY(rig.CheckOut(0) != nullptr);
+    auto line = rig.backend->Line("A");
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+      line->Push({static_cast<uint8_t>(i % 3 == 0 ? 65 : 1), static_cast<uint8_t>(i)});
+      expected << (i % 3 == 0 ? QString() : QStringLiteral("A%1").arg(i, 2, 16, QLatin1Char('0')));
+    }
+    QTRY_COMPARE(lines.size(), expected.size());
+    QCOMPARE(lines, expected);
+    QVERIFY(!madeOnMainThread);
   }
 
   // Reports read before a check-in but delivered after it belong to the old check-out; a new

@@ -60,13 +60,17 @@ TEST_F(ThreadFileLogTest, AppendsTimeStampedCrLfLinesToAnExistingFile) {
     log.Log(PathOf("app.log"), "first");
     log.Log(PathOf("app.log"), "");
     log.Log(PathOf("app.log"), QString::fromUtf8("d\u00e9j\u00e0 vu"));
+    log.LogStamped(PathOf("app.log"), "[01:02:03] stamped where it happened");  // as it stands
+    log.Log(PathOf("app.log"), "last");
   }
   const QStringList lines = LinesOf("app.log");
-  ASSERT_EQ(lines.size(), 4);
+  ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[0], "earlier");
   EXPECT_EQ(WithoutTimePrefix(lines[1]), "first");
   EXPECT_EQ(WithoutTimePrefix(lines[2]), "");
   EXPECT_EQ(WithoutTimePrefix(lines[3]), QString::fromUtf8("d\u00e9j\u00e0 vu"));
+  EXPECT_EQ(lines[4], "[01:02:03] stamped where it happened");
+  EXPECT_EQ(WithoutTimePrefix(lines[5]), "last");
 }
 
 TEST_F(ThreadFileLogTest, WritesEveryQueuedLineInOrderBeforeShutdownEnds) {

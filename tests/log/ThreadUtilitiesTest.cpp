@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace brevak {
@@ -59,6 +64,43 @@ TEST(ThreadPool, HandlesEveryItemQueuedBeforeDestruction) {
   }
   EXPECT_EQ(handled, kItems);
 }
+
+// Items pushed from several threads while the workers are busy, waiting or gathering are each
+// handled once; one worker takes every producer's items in the order they were pushed.
+class PoolUnderLoad : public testing::TestWithParam<std::tuple<std::size_t, int>> {};
+
+TEST_P(PoolUnderLoad, HandlesEveryItemOnceAndOneWorkerKeepsTheirOrder) {
+  const auto [workers, gatherMs] = GetParam();
+  constexpr int kProducers = 4;
+  constexpr int kItems = 2000;
+  std::mutex lock;
+  std::vector<std::vector<int>> handled(kProducers);
+  {
+    TThreadPool<std::pair<int, int>> pool(
+        [&](std::pair<int, int>& item, TSimpleThread&) {
+          std::lock_guard guard(lock);
+          handled[std::size_t(item.first)].push_back(item.second);
+        },
+        workers, std::chrono::milliseconds(gatherMs));
+    std::vector<std::jthread> producers;
+    for (int p = 0; p < kProducers; ++p)
+      producers.emplace_back([&pool, p] {
+        for (int i = 0; i < kItems; ++i) {
+          pool.Add({p, i});
+          if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the workers wait
+        }
+      });
+  }
+  for (auto& items : handled) {
+    ASSERT_EQ(items.size(), std::size_t(kItems));
+    if (workers > 1) std::ranges::sort(items);
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(items[std::size_t(i)], i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkersAndGather, PoolUnderLoad,
+                         testing::Values(std::make_tuple(std::size_t{1}, 0), std::make_tuple(std::size_t{1}, 5),
+                                         std::make_tuple(std::size_t{3}, 0), std::make_tuple(std::size_t{3}, 5)));
 
 TEST(ThreadPool, FailingItemIsDisposedAndTheWorkerGoesOn) {
   std::vector<int> handled;

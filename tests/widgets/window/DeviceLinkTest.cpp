@@ -271,6 +271,42 @@ class DeviceLinkTest : public QObject {
     QVERIFY(!log.contains(QStringLiteral("ab 02 10 ")));
   }
 
+  // A report's hex line is made when the report is read, yet it lands in the memo and in
+  // "application.log" where the report is handled: after the lines its handling logs, before the
+  // next report's; both get the same text.
+  void hexLinesKeepTheirPlaceAmongTheHandlersLines() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    f.MarkPending(225);
+    const uint8_t shortReply[] = {ReplyReportId, ObjectType::JoystickConfig, 225, 0x0A, 0x0B};
+    TBytes joystick(64, 0);
+    joystick[0] = JoystickReportId;
+    joystick[1] = 0x11;
+    const uint8_t shorterReply[] = {ReplyReportId, ObjectType::JoystickConfig, 225, 0x0C};
+    f.wheel->InjectInputReport(CommandInterface, shortReply);
+    f.wheel->InjectInputReport(CommandInterface, joystick);
+    f.wheel->InjectInputReport(CommandInterface, shorterReply);
+    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+
+    QString joystickHex = QStringLiteral("11 ");
+    for (int i = 2; i < 64; ++i) joystickHex += QStringLiteral("00 ");
+    const QString shortLine = QStringLiteral("Short reply to request 225 ignored (%1 of %2 bytes)");
+    const QStringList expected = {shortLine.arg(2).arg(TJoystickConfig::Size), "01 e1 0a 0b ", joystickHex,
+                                  shortLine.arg(1).arg(TJoystickConfig::Size), "01 e1 0c "};
+    const QStringList memo = f.LogLines();
+    const QStringList messages = f.LogMessages();
+    const qsizetype first = messages.indexOf(expected[0]);
+    QVERIFY(first >= 0);
+    QCOMPARE(messages.mid(first, expected.size()), expected);
+    const QStringList shown = memo.mid(first, expected.size());
+
+    f.form.reset();  // the logger writes what it still holds
+    const QStringList file = QString::fromLocal8Bit(f.ReadFile(QStringLiteral("application.log"))).split(QStringLiteral("\r\n"));
+    const qsizetype inFile = file.indexOf(shown[0]);
+    QVERIFY(inFile >= 0);
+    QCOMPARE(file.mid(inFile, expected.size()), shown);
+  }
+
   void shifterReportsOnlyWhileTheShifterTabShows() {
     TWindowFixture f;
     QVERIFY(f.Settle());
