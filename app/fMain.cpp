@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
@@ -113,6 +114,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
+  FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
+                                                           : options.profileLibrary;
+  FTrashFolder = options.trashFolder;
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
@@ -234,6 +238,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->ProtocolTrace1, &QAction::triggered, this, guarded(&TMainForm::ProtocolTrace1Click));
   connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
   connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
+  connect(ui->ProfileLibrary1, &QAction::triggered, this, guarded(&TMainForm::ProfileLibrary1Click));
   connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
   connect(ui->LiveTelemetry1, &QAction::triggered, this, guarded(&TMainForm::LiveTelemetry1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,

@@ -30,6 +30,8 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
   options.hidBackend = makeBackend();
   options.settingsPath = locations.settingsFile;
   options.completeAfterFirstPaint = true;
+  options.profileLibrary = locations.profileLibrary;
+  options.trashFolder = locations.trashFolder;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
