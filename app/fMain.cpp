@@ -117,6 +117,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
                                                            : options.profileLibrary;
   FTrashFolder = options.trashFolder;
+  MakeGameSwitching(options);
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
@@ -190,6 +191,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
+  StartGameSwitching();
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
     RunGuarded([&] { handled = SystemMessage(message); });
@@ -247,6 +249,18 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
+  connect(&GameWatch, &QTimer::timeout, this, guarded(&TMainForm::GameWatchTimer));
+  // A switch that waited for the wheel base happens once it is connected, after the profile load
+  // that the first connection starts. Queued: the load starts, and ends, after these signals.
+  if (FGameSwitcher) {
+    const auto connected = [this] {
+      RunGuarded([this] {
+        if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
+      });
+    };
+    connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
+    connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
+  }
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.

@@ -15,6 +15,7 @@
 //   app/fMain_Trace.cpp     the protocol trace switch
 //   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table, and the
 //                              Profile library window's entries checked, filled and sent
+//   app/fMain_Games.cpp        per-game switching: the rules file, the watcher's timer, the switches
 //   app/fMain_Diagnostics.cpp  the diagnostics report
 //   app/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
@@ -39,6 +40,7 @@
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
+#include "games/uGameSwitcher.h"
 #include "views/fProfileLibrary.h"
 #include "wheelbase/uPacket.h"
 
@@ -112,9 +114,15 @@ struct TMainFormOptions {
   QString profileLibrary;
   // The user's trash; empty where there is none (a library entry is then deleted for good, once asked).
   QString trashFolder;
+  // The per-game rules' file; empty: "game-rules.json" beside the library's folder.
+  QString gameRules;
+  // Where programs starting and ending are learnt of; empty: /proc (Linux), else no game is watched.
+  std::unique_ptr<IProcessSource> processSource;
+  // Where a switch is told; empty: the desktop's notifications (Linux), else the status line alone.
+  std::unique_ptr<INotifier> notifier;
 };
 
-class TMainForm : public QMainWindow, private IProfileLibraryHost {
+class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGameSwitchTarget {
   Q_OBJECT
  public:
   explicit TMainForm(TMainFormOptions options, QWidget* parent = nullptr);  // FormCreate
@@ -319,7 +327,18 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost {
   void UseProfile(const QString& name, const TFileContent& content, int slot) override;
   std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
                                               QString& error) override;
+  // The library window's and the game switcher's status line.
   void ShowStatus(const QString& text) override { SetAppStatus(text); }
+  // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
+  // once a second and the switcher works on the controls.
+  void MakeGameSwitching(TMainFormOptions& options);  // in the constructor
+  void StartGameSwitching();                         // once the HID layer works
+  void UseGameRules(const QString& path, const TFileContent& content);
+  void GameWatchTimer();
+  bool HasUnsentEdits() const override;
+  bool WheelBaseConnected() const override;
+  TProfileChoice ActiveProfile() const override;
+  QString Activate(const TProfileChoice& profile) override;
   // The general configuration the wheel base reported, in the Preferences.
   void ShowConfiguration(uint8_t objectType);
 
@@ -370,7 +389,13 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost {
   bool FShown = false;
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
-  QString FProfileLibraryFolder, FTrashFolder;
+  QString FProfileLibraryFolder, FTrashFolder, FGameRulesFile;
+  QString FActiveEntry;  // the library entry last applied or stored, until an on-device profile is selected
+  std::unique_ptr<IProcessSource> FProcessSource;  // none: no game is watched
+  std::unique_ptr<INotifier> FNotifier;
+  std::unique_ptr<TGameWatcher> FGameWatcher;
+  std::unique_ptr<TGameSwitcher> FGameSwitcher;
+  QTimer GameWatch;
   TFormProfileLibrary* FLibraryWindow = nullptr;  // a window of its own, owned as a child; made when first opened
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
   TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…

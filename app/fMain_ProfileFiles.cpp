@@ -234,6 +234,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   }
   if (sendTo) {
     SendFilledProfile(*sendTo, preferences);
+    FActiveEntry = fileName;
     SetAppStatus(*sendTo == 0 ? QStringLiteral("Library entry \"%1\" applied to the wheel base").arg(fileName)
                               : QStringLiteral("Library entry \"%1\" stored in profile %2").arg(fileName).arg(*sendTo));
     return;
