@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
@@ -112,6 +113,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
+  FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
+                                                           : options.profileLibrary;
+  FTrashFolder = options.trashFolder;
+  MakeGameSwitching(options);
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
@@ -188,6 +193,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
+  StartGameSwitching();
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
     RunGuarded([&] { handled = SystemMessage(message); });
@@ -236,6 +242,7 @@ void TMainForm::ConnectHandlers() {
   connect(ui->ProtocolTrace1, &QAction::triggered, this, guarded(&TMainForm::ProtocolTrace1Click));
   connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
   connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
+  connect(ui->ProfileLibrary1, &QAction::triggered, this, guarded(&TMainForm::ProfileLibrary1Click));
   connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
   connect(ui->LiveTelemetry1, &QAction::triggered, this, guarded(&TMainForm::LiveTelemetry1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
@@ -244,6 +251,18 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
+  connect(&GameWatch, &QTimer::timeout, this, guarded(&TMainForm::GameWatchTimer));
+  // A switch that waited for the wheel base happens once it is connected, after the profile load
+  // that the first connection starts. Queued: the load starts, and ends, after these signals.
+  if (FGameSwitcher) {
+    const auto connected = [this] {
+      RunGuarded([this] {
+        if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
+      });
+    };
+    connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
+    connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
+  }
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.

@@ -13,7 +13,9 @@
 //   app/fMain_Themes.cpp       the dark and light themes
 //   app/fMain_DeviceAccess.cpp the device access message and the Device access window
 //   app/fMain_Trace.cpp     the protocol trace switch
-//   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table
+//   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table, and the
+//                              Profile library window's entries checked, filled and sent
+//   app/fMain_Games.cpp        per-game switching: the rules file, the watcher's timer, the switches
 //   app/fMain_Diagnostics.cpp  the diagnostics report
 //   app/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,8 @@
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
+#include "games/uGameSwitcher.h"
+#include "views/fProfileLibrary.h"
 #include "wheelbase/uPacket.h"
 
 class QLabel;
@@ -80,6 +85,7 @@ struct TTelemetryReport;
 class TDebugView;
 struct TViewContext;
 struct TObjectRow;
+struct TProfileBinding;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -113,9 +119,19 @@ struct TMainFormOptions {
   bool buildTabsWhenShown = false;
   // The free space of the disk a protocol trace or a recording goes to; empty: the disk's own.
   TFreeSpace freeSpace;
+  // The profile library's folder; empty: "profiles" in the working folder.
+  QString profileLibrary;
+  // The user's trash; empty where there is none (a library entry is then deleted for good, once asked).
+  QString trashFolder;
+  // The per-game rules' file; empty: "game-rules.json" beside the library's folder.
+  QString gameRules;
+  // Where programs starting and ending are learnt of; empty: /proc (Linux), else no game is watched.
+  std::unique_ptr<IProcessSource> processSource;
+  // Where a switch is told; empty: the desktop's notifications (Linux), else the status line alone.
+  std::unique_ptr<INotifier> notifier;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGameSwitchTarget {
   Q_OBJECT
  public:
   explicit TMainForm(TMainFormOptions options, QWidget* parent = nullptr);  // FormCreate
@@ -222,6 +238,7 @@ class TMainForm : public QMainWindow {
   void ExportProfile1Click();    // File > Export profile…
   void ImportProfile1Click();    // File > Import profile…
   void SaveDiagnostics1Click();  // Help > Save diagnostics…
+  void ProfileLibrary1Click();   // File > Profile library…: shows the library's window
   // What the controls hold, as a profile file holds it. A field whose control holds no number
   // is left out and named in `unreadable`; so are the Preferences until they hold the wheel
   // base's configuration (or a file's), which `leftOut` then says.
@@ -305,9 +322,36 @@ class TMainForm : public QMainWindow {
   // Runs `work` on the file worker, then what it returns on the main thread: files are read and
   // written off the main thread, one after the other.
   void RunFileWork(std::function<std::function<void()>()> work);
-  // `generalAsked`: the wheel base's general configuration was asked for first, so that the
-  // Preferences are compared with it rather than with the form's defaults.
-  void ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked = false);
+  // The controls a profile file reads and fills, the Hardware tab built first if it wasn't.
+  std::vector<TProfileBinding> ProfileControls();
+  // A profile file's text checked against the wheel base's ranges and filled into the controls:
+  // without `sendTo` once the user accepts its difference table, else at once, then sent (0: as
+  // Apply sends; 1..5: kept in that on-device profile as Save keeps it). `name` is the file's or
+  // the library entry's. `generalAsked`: the wheel base's general configuration was asked for first,
+  // so that the Preferences are compared with it rather than with the form's defaults.
+  void ImportProfile(const QString& name, const TFileContent& content, std::optional<int> sendTo,
+                     bool generalAsked = false);
+  // What a profile filled into the controls goes on to: sent as Apply sends, or kept in on-device
+  // profile `slot` (1..5); `preferences`: it set fields of the Preferences, which go too.
+  void SendFilledProfile(int slot, bool preferences);
+  // The library window's host.
+  QByteArray CurrentProfileText(QString& problem) override;
+  void RunOnFileWorker(std::function<std::function<void()>()> work) override { RunFileWork(std::move(work)); }
+  void UseProfile(const QString& name, const TFileContent& content, int slot) override;
+  std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
+                                              QString& error) override;
+  // The library window's and the game switcher's status line.
+  void ShowStatus(const QString& text) override { SetAppStatus(text); }
+  // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
+  // once a second and the switcher works on the controls.
+  void MakeGameSwitching(TMainFormOptions& options);  // in the constructor
+  void StartGameSwitching();                         // once the HID layer works
+  void UseGameRules(const QString& path, const TFileContent& content);
+  void GameWatchTimer();
+  bool HasUnsentEdits() const override;
+  bool WheelBaseConnected() const override;
+  TProfileChoice ActiveProfile() const override;
+  QString Activate(const TProfileChoice& profile) override;
   // The general configuration the wheel base reported, in the Preferences.
   void ShowConfiguration(uint8_t objectType);
 
@@ -358,6 +402,14 @@ class TMainForm : public QMainWindow {
   bool FBuildTabsWhenShown = false;
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
+  QString FProfileLibraryFolder, FTrashFolder, FGameRulesFile;
+  QString FActiveEntry;  // the library entry last applied or stored, until an on-device profile is selected
+  std::unique_ptr<IProcessSource> FProcessSource;  // none: no game is watched
+  std::unique_ptr<INotifier> FNotifier;
+  std::unique_ptr<TGameWatcher> FGameWatcher;
+  std::unique_ptr<TGameSwitcher> FGameSwitcher;
+  QTimer GameWatch;
+  TFormProfileLibrary* FLibraryWindow = nullptr;  // a window of its own, owned as a child; made when first opened
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
   TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…
 };

@@ -1,5 +1,5 @@
 // Profile files: the File menu's export and import of what the Base and Hardware tabs and the
-// Preferences hold. The file's text, its checks and the difference table's rows come from
+// Preferences hold, and the profile library's entries applied or stored in an on-device profile. The file's text, its checks and the difference table's rows come from
 // uProfileFile; the fields and their controls from the records' field tables.
 
 #include <QDateTime>
@@ -16,6 +16,7 @@
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
 #include "ui_TabBase.h"
+#include "views/TBaseView.h"
 #include "views/THardwareView.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
@@ -88,9 +89,13 @@ QString ListNote(const QString& what, const QStringList& fields) {
 
 }  // namespace
 
+std::vector<TProfileBinding> TMainForm::ProfileControls() {
+  FHardwareView->Build();  // a tab not shown yet is built with the wheel base's values
+  return ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
+}
+
 QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) {
-  FHardwareView->Build();  // a tab not shown yet holds the wheel base's values once built
-  std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
+  std::vector<TProfileBinding> bindings = ProfileControls();
   // The Preferences are read from the wheel base when they are first shown; until then they hold
   // the form's defaults, which are nobody's settings.
   if (!FFormSettings->HoldsConfig()) {
@@ -148,20 +153,22 @@ void TMainForm::ImportProfile1Click() {
   if (fileName.isEmpty()) return;
   RunFileWork([this, fileName]() -> std::function<void()> {
     const TFileContent content = ReadWholeFile(fileName, MaxProfileFileBytes);
-    return [this, fileName, content] { ImportProfile(fileName, content); };
+    return [this, fileName, content] { ImportProfile(fileName, content, std::nullopt); };
   });
 }
 
-void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content, bool generalAsked) {
+void TMainForm::ImportProfile(const QString& fileName, const TFileContent& content, std::optional<int> sendTo,
+                              bool generalAsked) {
   const QString refused =
-      QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
+      sendTo ? QStringLiteral("The library entry \"%1\" was not sent to the wheel base; nothing was changed.\n\n")
+                   .arg(fileName)
+             : QStringLiteral("The profile in \"%1\" was not imported; nothing was changed.\n\n").arg(fileName);
   if (!content.error.isEmpty()) {
     ShowMessage(this, TMessageKind::Error, windowTitle(), refused + content.error);
     return;
   }
   // The controls are read when the file is there, so the table compares with what they hold now.
-  FHardwareView->Build();  // the file's values go into the controls, built or not yet shown
-  const std::vector<TProfileBinding> bindings = ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
+  const std::vector<TProfileBinding> bindings = ProfileControls();
   TProfileLayout layout = Layout(bindings);
   // The Preferences a file sets are compared with the wheel base's, and those it leaves out are the
   // wheel base's too, never the form's defaults: they are read first when they never were. The
@@ -169,11 +176,11 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   if (!generalAsked && FWheelBaseLink->Command() && !FWheelBaseLink->Knows(ObjectType::GeneralConfig) &&
       SetsPreferences(content.bytes, layout)) {
     auto* wait = new QObject(this);
-    const auto resume = [this, wait, fileName, content] {
+    const auto resume = [this, wait, fileName, content, sendTo] {
       if (wait->property("done").toBool()) return;
       wait->setProperty("done", true);
       wait->deleteLater();
-      ImportProfile(fileName, content, true);
+      ImportProfile(fileName, content, sendTo, true);
     };
     // Queued: the reply is shown in the Preferences and acknowledged before the import goes on.
     connect(
@@ -205,10 +212,12 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     if (!note.isEmpty()) notes << note;
   for (const QString& note : notes) SetSysLog(QStringLiteral("Profile import: ") + note);
 
-  TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes);
-  if (dialog.exec() != QDialog::Accepted) {
-    SetAppStatus(QStringLiteral("Profile import canceled"));
-    return;
+  if (!sendTo) {
+    TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes);
+    if (dialog.exec() != QDialog::Accepted) {
+      SetAppStatus(QStringLiteral("Profile import canceled"));
+      return;
+    }
   }
   // A profile load ends by writing the Base tab to the wheel base: imported values would be read
   // over, or sent without an Apply.
@@ -219,15 +228,89 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     return;
   }
   if (ffbFreq) LimitFilterCutOffs(*ffbFreq);  // before the filters are shown, which their track bars would cap
+  bool preferences = false;
   for (const TProfileBinding& b : bindings) {
     const auto value = reading.values.find(Key(b));
     if (value == reading.values.end()) continue;
     b.binding.show(value->second * b.binding.wirePerShown);
+    preferences = preferences || b.section == ProfileSection::General;
     if (const TObjectRow* object = FindProfileSection(b.section.toStdString()))
       FWheelBaseLink->MarkPending(object->type, b.field.toStdString());
   }
+  if (sendTo) {
+    SendFilledProfile(*sendTo, preferences);
+    FActiveEntry = fileName;
+    SetAppStatus(*sendTo == 0 ? QStringLiteral("Library entry \"%1\" applied to the wheel base").arg(fileName)
+                              : QStringLiteral("Library entry \"%1\" stored in profile %2").arg(fileName).arg(*sendTo));
+    return;
+  }
   SetAppStatus(
       QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));
+}
+
+void TMainForm::SendFilledProfile(int slot, bool preferences) {
+  const TCompoundAction action(*this);
+  if (slot > 0) uiBase->cProfiles->setCurrentIndex(slot - 1);
+  FHardwareView->btnHardwareApplyClick();
+  if (preferences) FFormSettings->SendGeneralConfig();
+  if (slot > 0)
+    FBaseView->btnSaveProfileClick();
+  else
+    FBaseView->btnApplyClick();
+}
+
+void TMainForm::ProfileLibrary1Click() {
+  if (!FLibraryWindow) {
+    FLibraryWindow = new TFormProfileLibrary(this, *this, TProfileLibrary(FProfileLibraryFolder, FTrashFolder));
+    FLibraryWindow->setObjectName(QStringLiteral("FormProfileLibrary"));
+  }
+  FLibraryWindow->Refresh();
+  FLibraryWindow->show();
+  FLibraryWindow->raise();
+  FLibraryWindow->activateWindow();
+}
+
+QByteArray TMainForm::CurrentProfileText(QString& problem) {
+  QStringList unreadable;
+  QString leftOut;
+  const QByteArray profile = CurrentProfile(unreadable, leftOut);
+  if (!unreadable.isEmpty()) {
+    problem = unreadable.join(QLatin1Char('\n'));
+    return {};
+  }
+  return profile;
+}
+
+void TMainForm::UseProfile(const QString& name, const TFileContent& content, int slot) {
+  // Checked before anything is filled: nothing may wait in the controls for a wheel base that isn't there.
+  if (!FWheelBaseLink->Command()) {
+    ShowMessage(this, TMessageKind::Error, windowTitle(),
+                QStringLiteral("The library entry \"%1\" was not sent: the wheel base is not connected.").arg(name));
+    return;
+  }
+  ImportProfile(name, content, slot);
+}
+
+std::vector<TProfileDifference> TMainForm::Differences(const QByteArray* first, const QByteArray& second,
+                                                       QString& error) {
+  const std::vector<TProfileBinding> bindings = ProfileControls();
+  const TProfileLayout layout = Layout(bindings);
+  QStringList unreadable;
+  TProfileValues current = Values(bindings, unreadable);
+  if (first) {
+    const TProfileReading reading = ReadProfile(*first, layout, current);
+    if (!reading.Accepted()) {
+      error = reading.errors.join(QLatin1Char('\n'));
+      return {};
+    }
+    current = reading.values;
+  }
+  const TProfileReading reading = ReadProfile(second, layout, current);
+  if (!reading.Accepted()) {
+    error = reading.errors.join(QLatin1Char('\n'));
+    return {};
+  }
+  return ProfileDifferences(layout, current, reading.values);
 }
 
 }  // namespace brevak

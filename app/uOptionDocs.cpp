@@ -156,7 +156,7 @@ QString BashCompletion(TProgram program) {
       valueCases += QStringLiteral("    %1)\n      compopt -o filenames 2>/dev/null\n"
                                    "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n      return ;;\n")
                         .arg(Text(option->name));
-    else if (option->value == TValueKind::Number)
+    else if (option->value == TValueKind::Number || option->value == TValueKind::Text)
       valueCases += QStringLiteral("    %1)\n      COMPREPLY=()\n      return ;;\n").arg(Text(option->name));
   }
   QString script = QStringLiteral("# bash completion for %1, made from its option table when it was built\n").arg(name);

@@ -87,6 +87,7 @@ TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) 
         case TOptionId::Version: result.version = true; break;
         case TOptionId::Help: result.help = true; break;
         case TOptionId::Replay: result.replay = *value; break;
+        case TOptionId::SimulateGame: result.simulateGame = *value; break;
         case TOptionId::StreamRate: {
           const std::optional<int> number = NumberOf(*value, *option);
           if (!number) {

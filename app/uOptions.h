@@ -24,8 +24,8 @@ struct TProgramText {
 const TProgramText& ProgramText(TProgram program);
 QString ProgramName(TProgram program);
 
-enum class TOptionId { List, Json, StreamRate, Replay, Version, Help };
-enum class TValueKind { None, Number, File };
+enum class TOptionId { List, Json, StreamRate, Replay, SimulateGame, Version, Help };
+enum class TValueKind { None, Number, File, Text };
 
 struct TOption {
   TOptionId id = TOptionId::List;
@@ -43,7 +43,7 @@ struct TOption {
 };
 
 // In the order --help and the man page list them.
-inline constexpr std::array<TOption, 6> Options{{
+inline constexpr std::array<TOption, 7> Options{{
     {.id = TOptionId::List,
      .name = "--list",
      .help = "list the wheel bases and shifters found: their interfaces, hidraw nodes, the access this "
@@ -68,6 +68,13 @@ inline constexpr std::array<TOption, 6> Options{{
      .demoOnly = true,
      .help = "play a protocol trace's input reports through the emulated devices, at the pace they were "
              "read, once the window has opened them; the emulated devices send nothing of their own"},
+    {.id = TOptionId::SimulateGame,
+     .name = "--simulate-game",
+     .value = TValueKind::Text,
+     .valueName = "NAME",
+     .demoOnly = true,
+     .help = "a program named NAME starts 5 seconds after the window opens and ends a minute later, as the "
+             "game rules see programs; no other program is watched"},
     {.id = TOptionId::Version, .name = "--version", .help = "show the version"},
     {.id = TOptionId::Help, .name = "--help", .shortName = "-h", .help = "show the usage and the options"},
 }};
@@ -116,6 +123,7 @@ struct TArguments {
   bool help = false;
   int streamRate = OptionOf(TOptionId::StreamRate).defaultValue;
   std::optional<QString> replay;
+  std::optional<QString> simulateGame;
   // Where Qt's options and their values stand in the argument list, in their order, so that Qt
   // gets them byte for byte.
   std::vector<int> qtArgumentIndexes;

@@ -5,11 +5,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "app/fMain.h"
 #include "app/uLocations.h"
+#include "games/uSimulatedProcessSource.h"
 
 namespace brevak {
+
+namespace {
+constexpr int SimulatedGameStartMs = 5000;
+constexpr int SimulatedGameRunMs = 60000;
+}  // namespace
 
 int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
               const std::function<void()>& windowCreated) {
@@ -31,6 +38,15 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
   options.settingsPath = locations.settingsFile;
   options.completeAfterFirstPaint = true;
   options.buildTabsWhenShown = true;
+  options.profileLibrary = locations.profileLibrary;
+  options.trashFolder = locations.trashFolder;
+  // The demo's game: the window learns of it as of any program, from the rules.
+  TSimulatedProcessSource* game = nullptr;
+  if (arguments.simulateGame) {
+    auto source = std::make_unique<TSimulatedProcessSource>();
+    game = source.get();
+    options.processSource = std::move(source);
+  }
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
@@ -38,6 +54,13 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
                      QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
   if (windowCreated) windowCreated();
   mainForm.show();
+  if (game) {
+    TMainForm* form = &mainForm;
+    QTimer::singleShot(SimulatedGameStartMs, form, [form, game, name = *arguments.simulateGame] {
+      const qint64 pid = game->Start(name);
+      QTimer::singleShot(SimulatedGameRunMs, form, [game, pid] { game->End(pid); });
+    });
+  }
   return app.exec();
 }
 

@@ -12,27 +12,10 @@
 
 namespace brevak {
 
-TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
-                                       const std::vector<TProfileDifference>& rows, const QStringList& notes)
-    : QDialog(parent) {
-  setObjectName(QStringLiteral("FormProfileImport"));
-  setWindowTitle(QStringLiteral("Import profile"));
-  const auto changed =
-      std::count_if(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; });
-
-  auto* summary = new QLabel(
-      QStringLiteral("\"%1\" changes %2 of the %3 fields it sets. Importing fills the controls; nothing is sent "
-                     "to the wheel base until you press Apply or Save, or OK in the Preferences.")
-          .arg(QFileInfo(fileName).fileName())
-          .arg(changed)
-          .arg(rows.size()));
-  summary->setObjectName(QStringLiteral("lblSummary"));
-  summary->setWordWrap(true);
-
+QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns) {
   auto* grid = new QTableWidget(int(rows.size()), 3);
   grid->setObjectName(QStringLiteral("gridChanges"));
-  grid->setHorizontalHeaderLabels(
-      {QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
+  grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field")} + columns);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->hide();
@@ -43,8 +26,8 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   QFont bold = grid->font();
   bold.setBold(true);
   // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
-  const QBrush changedBackground = palette().brush(QPalette::Highlight);
-  const QBrush changedText = palette().brush(QPalette::HighlightedText);
+  const QBrush changedBackground = grid->palette().brush(QPalette::Highlight);
+  const QBrush changedText = grid->palette().brush(QPalette::HighlightedText);
   for (int r = 0; r < int(rows.size()); ++r) {
     const TProfileDifference& row = rows[size_t(r)];
     const QString cells[] = {row.field, row.current, row.fromFile};
@@ -62,15 +45,39 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   // The changes alone at first, so that none is missed below the fold; the whole file on demand.
   auto* changedOnly = new QCheckBox(QStringLiteral("Only the fields that change"));
   changedOnly->setObjectName(QStringLiteral("chkChangedOnly"));
-  connect(changedOnly, &QCheckBox::toggled, grid, [grid, rows](bool only) {
+  QObject::connect(changedOnly, &QCheckBox::toggled, grid, [grid, rows](bool only) {
     for (int r = 0; r < int(rows.size()); ++r) grid->setRowHidden(r, only && !rows[size_t(r)].changed);
   });
-  changedOnly->setChecked(changed > 0);
+  changedOnly->setChecked(std::any_of(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; }));
+
+  auto* table = new QWidget;
+  auto* layout = new QVBoxLayout(table);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(changedOnly);
+  layout->addWidget(grid);
+  return table;
+}
+
+TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
+                                       const std::vector<TProfileDifference>& rows, const QStringList& notes)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("FormProfileImport"));
+  setWindowTitle(QStringLiteral("Import profile"));
+  const auto changed =
+      std::count_if(rows.begin(), rows.end(), [](const TProfileDifference& row) { return row.changed; });
+
+  auto* summary = new QLabel(
+      QStringLiteral("\"%1\" changes %2 of the %3 fields it sets. Importing fills the controls; nothing is sent "
+                     "to the wheel base until you press Apply or Save, or OK in the Preferences.")
+          .arg(QFileInfo(fileName).fileName())
+          .arg(changed)
+          .arg(rows.size()));
+  summary->setObjectName(QStringLiteral("lblSummary"));
+  summary->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary);
-  layout->addWidget(changedOnly);
-  layout->addWidget(grid);
+  layout->addWidget(NewDifferenceTable(rows, {QStringLiteral("Current"), QStringLiteral("From the file")}));
   if (!notes.isEmpty()) {
     auto* noteLabel = new QLabel(notes.join(QLatin1Char('\n')));
     noteLabel->setObjectName(QStringLiteral("lblNotes"));

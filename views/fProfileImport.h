@@ -11,6 +11,10 @@
 
 namespace brevak {
 
+// The table of `rows` (columns: the field, then `columns`' two titles), the rows that change
+// standing out, and a box that hides the others; checked at first when any row changes.
+QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns);
+
 class TFormProfileImport : public QDialog {
   Q_OBJECT
  public:

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace brevak {
@@ -41,6 +43,34 @@ QString AskFileName(QWidget* parent, TFileDialogKind kind, const QString& title,
   if (FileNameHandler()) return FileNameHandler()(parent, kind, title, suggested, filter);
   return kind == TFileDialogKind::Save ? QFileDialog::getSaveFileName(parent, title, suggested, filter)
                                        : QFileDialog::getOpenFileName(parent, title, suggested, filter);
+}
+
+namespace {
+TTextHandler& TextHandler() {
+  static TTextHandler handler;
+  return handler;
+}
+TQuestionHandler& QuestionHandler() {
+  static TQuestionHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetTextHandler(TTextHandler handler) { TextHandler() = std::move(handler); }
+
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& text) {
+  if (TextHandler()) return TextHandler()(parent, title, label, text);
+  bool ok = false;
+  const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+  return ok ? std::optional<QString>(answer) : std::nullopt;
+}
+
+void SetQuestionHandler(TQuestionHandler handler) { QuestionHandler() = std::move(handler); }
+
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
+  if (QuestionHandler()) return QuestionHandler()(parent, title, text);
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void ShowStandardError(const QString& text) {

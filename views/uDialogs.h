@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -31,6 +32,21 @@ void SetFileNameHandler(TFileNameHandler handler);
 // `filter`); empty when the user cancels. The save dialog asks before replacing a file.
 QString AskFileName(QWidget* parent, TFileDialogKind kind, const QString& title, const QString& suggested,
                     const QString& filter);
+
+using TTextHandler = std::function<std::optional<QString>(QWidget* parent, const QString& title,
+                                                          const QString& label, const QString& text)>;
+// Replaces the text dialog; an empty handler restores the real one.
+void SetTextHandler(TTextHandler handler);
+
+// A line the user types in a modal dialog, starting as `text`; nullopt when the user cancels.
+std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label, const QString& text);
+
+using TQuestionHandler = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+// Replaces the question box; an empty handler restores the real one.
+void SetQuestionHandler(TQuestionHandler handler);
+
+// A modal question with Yes and No buttons, No the default; true for Yes.
+bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
 
 // A modal message box with an OK button.
 void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const QString& text);

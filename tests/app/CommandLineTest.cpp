@@ -97,9 +97,11 @@ TEST(CommandLine, HelpListsEachProgramsOptions) {
   const QString demo = RunWith({QStringLiteral("--help")}, false, TProgram::Demo).out;
   EXPECT_FALSE(config.contains(QStringLiteral("--stream-rate"))) << config.toStdString();
   EXPECT_FALSE(config.contains(QStringLiteral("--replay"))) << config.toStdString();
-  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --stream-rate N  the emulated"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --stream-rate N       the emulated"))) << demo.toStdString();
   EXPECT_TRUE(demo.simplified().contains(QStringLiteral("(N: 0 to 2000, 500 unless given)"))) << demo.toStdString();
-  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --replay TRACE   play"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --replay TRACE        play"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --simulate-game NAME  a program named NAME"))) << demo.toStdString();
+  EXPECT_FALSE(config.contains(QStringLiteral("--simulate-game"))) << config.toStdString();
   for (const QString& help : {config, demo}) {
     EXPECT_TRUE(help.contains(QStringLiteral("\n  -h, --help"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("-platform NAME[:OPTIONS],"))) << help.toStdString();

@@ -109,6 +109,8 @@ class TWindowFixture {
     bool completeAfterFirstPaint = false;
     bool buildTabsWhenShown = false;  // as the program does: each hidden tab built when it first shows
     TFreeSpace freeSpace;  // of the disk a trace or a recording goes to; empty: the real disk's
+    // Changes the window's options last, just before it starts.
+    std::function<void(TMainFormOptions&)> adjust;
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -155,6 +157,7 @@ class TWindowFixture {
     formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
     formOptions.buildTabsWhenShown = options.buildTabsWhenShown;
     formOptions.freeSpace = options.freeSpace;
+    if (options.adjust) options.adjust(formOptions);
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
       debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;
