@@ -105,6 +105,9 @@ struct TMainFormOptions {
   bool completeAfterFirstPaint = false;
   // The free space of the disk a protocol trace or a recording goes to; empty: the disk's own.
   TFreeSpace freeSpace;
+  // The demo: the devices are emulated inside the program. The caption says so, and Device access
+  // lists the emulated devices instead of the hidraw nodes.
+  bool demo = false;
 };
 
 class TMainForm : public QMainWindow {
@@ -346,6 +349,8 @@ class TMainForm : public QMainWindow {
   QTimer timShifterReport;
 
   bool FShown = false;
+  bool FDemo = false;
+  bool FDevicesListed = false;  // the HID layer has listed the devices once
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened

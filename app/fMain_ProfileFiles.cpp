@@ -3,8 +3,6 @@
 // uProfileFile; the fields and their controls from the records' field tables.
 
 #include <QDateTime>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "links/TWheelBaseLink.h"
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
+#include "settings/uRecentFolders.h"
 #include "ui_TabBase.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
@@ -112,10 +111,11 @@ void TMainForm::RunFileWork(std::function<std::function<void()>()> work) {
 }
 
 void TMainForm::ExportProfile1Click() {
-  const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                .filePath(QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1));
-  const QString fileName =
-      AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export profile"), suggested, ProfileFilter);
+  TRecentFolders folders(*FMarlConfig);
+  const QString fileName = AskFileName(this, TFileDialogKind::Save, folders, TFileKind::Profile,
+                                       QStringLiteral("Export profile"),
+                                       QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1),
+                                       ProfileFilter);
   if (fileName.isEmpty()) return;
   // As with Apply, a control holding no number stops the export with nothing written.
   QStringList unreadable;
@@ -140,9 +140,9 @@ void TMainForm::ExportProfile1Click() {
 }
 
 void TMainForm::ImportProfile1Click() {
-  const QString fileName =
-      AskFileName(this, TFileDialogKind::Open, QStringLiteral("Import profile"),
-                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), ProfileFilter);
+  TRecentFolders folders(*FMarlConfig);
+  const QString fileName = AskFileName(this, TFileDialogKind::Open, folders, TFileKind::Profile,
+                                       QStringLiteral("Import profile"), QString(), ProfileFilter);
   if (fileName.isEmpty()) return;
   RunFileWork([this, fileName]() -> std::function<void()> {
     const TFileContent content = ReadWholeFile(fileName, MaxProfileFileBytes);
@@ -202,7 +202,9 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     if (!note.isEmpty()) notes << note;
   for (const QString& note : notes) SetSysLog(QStringLiteral("Profile import: ") + note);
 
-  TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes);
+  QHash<QString, QString> captions;
+  for (const TProfileBinding& b : bindings) captions.insert(Key(b), b.Caption());
+  TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes, captions);
   if (dialog.exec() != QDialog::Accepted) {
     SetAppStatus(QStringLiteral("Profile import canceled"));
     return;

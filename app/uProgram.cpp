@@ -11,7 +11,7 @@
 
 namespace brevak {
 
-int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
+int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
               const std::function<void()>& windowCreated) {
   // Qt sees only its own options: a value of ours such as "--replay -reverse" is no option of Qt's.
   std::vector<char*> qtArgv{argv[0]};
@@ -30,6 +30,7 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
   options.hidBackend = makeBackend();
   options.settingsPath = locations.settingsFile;
   options.completeAfterFirstPaint = true;
+  options.demo = program == TProgram::Demo;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);

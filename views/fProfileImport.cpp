@@ -13,7 +13,8 @@
 namespace brevak {
 
 TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
-                                       const std::vector<TProfileDifference>& rows, const QStringList& notes)
+                                       const std::vector<TProfileDifference>& rows, const QStringList& notes,
+                                       const QHash<QString, QString>& captions)
     : QDialog(parent) {
   setObjectName(QStringLiteral("FormProfileImport"));
   setWindowTitle(QStringLiteral("Import profile"));
@@ -29,17 +30,18 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   summary->setObjectName(QStringLiteral("lblSummary"));
   summary->setWordWrap(true);
 
-  auto* grid = new QTableWidget(int(rows.size()), 3);
+  auto* grid = new QTableWidget(int(rows.size()), 4);
   grid->setObjectName(QStringLiteral("gridChanges"));
-  grid->setHorizontalHeaderLabels(
-      {QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
+  grid->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("In the file"), QStringLiteral("Current"),
+                                   QStringLiteral("From the file")});
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   QFont bold = grid->font();
   bold.setBold(true);
   // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
@@ -47,8 +49,8 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   const QBrush changedText = palette().brush(QPalette::HighlightedText);
   for (int r = 0; r < int(rows.size()); ++r) {
     const TProfileDifference& row = rows[size_t(r)];
-    const QString cells[] = {row.field, row.current, row.fromFile};
-    for (int c = 0; c < 3; ++c) {
+    const QString cells[] = {captions.value(row.field, row.field), row.field, row.current, row.fromFile};
+    for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (row.changed) {
         item->setFont(bold);
@@ -84,7 +86,7 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(560, 480);
+  resize(760, 480);
 }
 
 }  // namespace brevak

@@ -108,6 +108,7 @@ class TWindowFixture {
     // Started as the program starts it: shown at once, the rest built after the first paint.
     bool completeAfterFirstPaint = false;
     TFreeSpace freeSpace;  // of the disk a trace or a recording goes to; empty: the real disk's
+    bool demo = false;     // started as the demo program
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -153,6 +154,7 @@ class TWindowFixture {
     formOptions.settingsPath = SettingsPath();
     formOptions.completeAfterFirstPaint = options.completeAfterFirstPaint;
     formOptions.freeSpace = options.freeSpace;
+    formOptions.demo = options.demo;
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
       debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;
