@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     for (const QString& error : trace.errors) std::fprintf(stderr, "brevak-config-demo: --replay: %s\n", qPrintable(error));
   }
   std::unique_ptr<brevak::TTracePlayer> player;
-  return brevak::RunWindow(argv, arguments, makeBackend, [&] {
+  return brevak::RunWindow(argv, brevak::TProgram::Demo, arguments, makeBackend, [&] {
     // A trace replaces what the emulated devices would send of their own.
     if (!trace.records.empty()) {
       player = std::make_unique<brevak::TTracePlayer>(brevak::TTraceReplay(std::move(trace.records), {wheel, shifter}));

@@ -78,7 +78,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       FWheelBaseLink(std::make_unique<TWheelBaseLink>()),
       FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
                                                  [this](const QString& line) { SetSysLog(line); })),
-      FShifterLink(std::make_unique<TShifterLink>(*FChannel, [this] { return SelectedProfileSlot(); })) {
+      FShifterLink(std::make_unique<TShifterLink>(*FChannel, [this] { return SelectedProfileSlot(); })),
+      FDemo(options.demo) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
@@ -149,7 +150,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timShifterReport.setInterval(1000);
 
   // FormCreate.
-  setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion());
+  setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion() +
+                 (FDemo ? QStringLiteral(" (demo: emulated wheel base and shifter)") : QString()));
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
   FStartup = true;

@@ -129,6 +129,9 @@ struct TMainFormOptions {
   std::unique_ptr<IProcessSource> processSource;
   // Where a switch is told; empty: the desktop's notifications (Linux), else the status line alone.
   std::unique_ptr<INotifier> notifier;
+  // The demo: the devices are emulated inside the program. The caption says so, and Device access
+  // lists the emulated devices instead of the hidraw nodes.
+  bool demo = false;
 };
 
 class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGameSwitchTarget {
@@ -340,6 +343,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   void UseProfile(const QString& name, const TFileContent& content, int slot) override;
   std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
                                               QString& error) override;
+  QHash<QString, QString> FieldCaptions() override;
   // The library window's and the game switcher's status line.
   void ShowStatus(const QString& text) override { SetAppStatus(text); }
   // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
@@ -400,6 +404,8 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
 
   bool FShown = false;
   bool FBuildTabsWhenShown = false;
+  bool FDemo = false;
+  bool FDevicesListed = false;  // the HID layer has listed the devices once
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   QString FProfileLibraryFolder, FTrashFolder, FGameRulesFile;

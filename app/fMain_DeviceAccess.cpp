@@ -3,6 +3,7 @@
 
 #include "views/fDeviceAccess.h"
 #include "app/fMain.h"
+#include "device/uDeviceAccess.h"
 #include "device/uHidController.h"
 #include "log/uLogTime.h"
 #include "protocol/uCatalogue.h"
@@ -26,7 +27,15 @@ void TMainForm::ReportDeviceAccess(THidDevice* hidDev) {
 }
 
 void TMainForm::DeviceAccess1Click() {
-  TFormDeviceAccess form(this);
+  std::function<QString()> emulatedReport;
+  if (FDemo)
+    emulatedReport = [this] {
+      std::vector<THidDeviceInfo> devices;
+      for (const THidController::TListedInterface& listed : FHIDCtl->Listed())
+        if (listed.info.vendorId == VendorId) devices.push_back(listed.info);
+      return EmulatedDeviceAccessReport(devices);
+    };
+  TFormDeviceAccess form(this, std::move(emulatedReport));
   form.exec();
 }
 

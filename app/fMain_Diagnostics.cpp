@@ -2,10 +2,8 @@
 // it holds; the worker reads the settings file and the device nodes and writes the report.
 
 #include <QDateTime>
-#include <QDir>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 #include "app/fMain.h"
@@ -17,6 +15,7 @@
 #include "device/uProtocolTrace.h"
 #include "links/TShifterLink.h"
 #include "settings/uMarlConfigFile.h"
+#include "settings/uRecentFolders.h"
 #include "wheelbase/uPacket.h"
 #include "wheelbase/uProfileFile.h"
 
@@ -28,12 +27,12 @@ constexpr qint64 MaxSettingsBytes = 1024 * 1024;
 }  // namespace
 
 void TMainForm::SaveDiagnostics1Click() {
-  const QString suggested =
-      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-          .filePath(QStringLiteral("brevak-diagnostics-%1.txt")
-                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-  const QString fileName = AskFileName(this, TFileDialogKind::Save, QStringLiteral("Save diagnostics"), suggested,
-                                       QStringLiteral("Text files (*.txt);;All files (*)"));
+  TRecentFolders folders(*FMarlConfig);
+  const QString fileName = AskFileName(
+      this, TFileDialogKind::Save, folders, TFileKind::Diagnostics, QStringLiteral("Save diagnostics"),
+      QStringLiteral("brevak-diagnostics-%1.txt")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))),
+      QStringLiteral("Text files (*.txt);;All files (*)"));
   if (fileName.isEmpty()) return;
 
   TDiagnostics d;

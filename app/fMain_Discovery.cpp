@@ -3,6 +3,8 @@
 
 #include "app/uTrace.h"
 #include <QComboBox>
+#include <algorithm>
+#include <utility>
 
 #include "app/fMain.h"
 #include "links/TShifterLink.h"
@@ -68,7 +70,19 @@ void TMainForm::HIDCtlArrival(THidDevice* hidDev) {
   ReportDeviceAccess(hidDev);  // last, so that the status bar ends on it
 }
 
-void TMainForm::HIDCtlDeviceChange() { FHIDCtl->Enumerate(); }
+void TMainForm::HIDCtlDeviceChange() {
+  FHIDCtl->Enumerate();
+  // The first listing tells a new user with nothing plugged in where to look. A wheel base that is
+  // listed has been taken into use or named as refused already, and so has a refused shifter,
+  // whose message points to the same place and stays.
+  if (std::exchange(FDevicesListed, true)) return;
+  const auto listed = FHIDCtl->Listed();
+  if (std::ranges::none_of(listed, [](const THidController::TListedInterface& i) {
+        const TDeviceRow* row = FindDevice(i.info.vendorId, i.info.productId);
+        return row && (row->role == TDeviceRole::WheelBase || !i.info.readWriteAccess);
+      }))
+    SetAppStatus(QStringLiteral("No wheel base found: plug it in, or if it is plugged in, see Help > Device access…"));
+}
 
 bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
   if (Sleeping()) return true;

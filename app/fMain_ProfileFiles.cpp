@@ -3,8 +3,6 @@
 // uProfileFile; the fields and their controls from the records' field tables.
 
 #include <QDateTime>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "links/TWheelBaseLink.h"
 #include "log/uThreadUtilities.h"
 #include "protocol/uCatalogue.h"
+#include "settings/uRecentFolders.h"
 #include "ui_TabBase.h"
 #include "views/TBaseView.h"
 #include "views/THardwareView.h"
@@ -94,6 +93,12 @@ std::vector<TProfileBinding> TMainForm::ProfileControls() {
   return ProfileBindings(*uiBase, FHardwareView->Form(), FFormSettings->Form());
 }
 
+QHash<QString, QString> TMainForm::FieldCaptions() {
+  QHash<QString, QString> captions;
+  for (const TProfileBinding& b : ProfileControls()) captions.insert(Key(b), b.Caption());
+  return captions;
+}
+
 QByteArray TMainForm::CurrentProfile(QStringList& unreadable, QString& leftOut) {
   std::vector<TProfileBinding> bindings = ProfileControls();
   // The Preferences are read from the wheel base when they are first shown; until then they hold
@@ -119,10 +124,11 @@ void TMainForm::RunFileWork(std::function<std::function<void()>()> work) {
 }
 
 void TMainForm::ExportProfile1Click() {
-  const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                .filePath(QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1));
-  const QString fileName =
-      AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export profile"), suggested, ProfileFilter);
+  TRecentFolders folders(*FMarlConfig);
+  const QString fileName = AskFileName(this, TFileDialogKind::Save, folders, TFileKind::Profile,
+                                       QStringLiteral("Export profile"),
+                                       QStringLiteral("profile-%1.json").arg(uiBase->cProfiles->currentIndex() + 1),
+                                       ProfileFilter);
   if (fileName.isEmpty()) return;
   // As with Apply, a control holding no number stops the export with nothing written.
   QStringList unreadable;
@@ -147,9 +153,9 @@ void TMainForm::ExportProfile1Click() {
 }
 
 void TMainForm::ImportProfile1Click() {
-  const QString fileName =
-      AskFileName(this, TFileDialogKind::Open, QStringLiteral("Import profile"),
-                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), ProfileFilter);
+  TRecentFolders folders(*FMarlConfig);
+  const QString fileName = AskFileName(this, TFileDialogKind::Open, folders, TFileKind::Profile,
+                                       QStringLiteral("Import profile"), QString(), ProfileFilter);
   if (fileName.isEmpty()) return;
   RunFileWork([this, fileName]() -> std::function<void()> {
     const TFileContent content = ReadWholeFile(fileName, MaxProfileFileBytes);
@@ -213,7 +219,8 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   for (const QString& note : notes) SetSysLog(QStringLiteral("Profile import: ") + note);
 
   if (!sendTo) {
-    TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes);
+    TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes,
+                              FieldCaptions());
     if (dialog.exec() != QDialog::Accepted) {
       SetAppStatus(QStringLiteral("Profile import canceled"));
       return;

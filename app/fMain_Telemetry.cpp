@@ -7,6 +7,7 @@
 #include "views/controls/TTrackBar.h"
 #include "app/fMain.h"
 #include "views/uDialogs.h"
+#include "settings/uRecentFolders.h"
 #include "telemetry/TTelemetryWindow.h"
 #include "ui_TabBase.h"
 #include "ui_fMain.h"
@@ -25,6 +26,15 @@ void TMainForm::LiveTelemetry1Click() {
     FTelemetry->setAttribute(Qt::WA_QuitOnClose, false);
     // F3 closes it again from inside it, too.
     FTelemetry->addAction(ui->LiveTelemetry1);
+    // Recordings and pictures are asked for where the user last kept them.
+    FTelemetry->SetAskFile([this](TTelemetryWindow::TFileRequest request, const QString& title,
+                                  const QString& fileName, const QString& filter) {
+      TRecentFolders folders(*FMarlConfig);
+      using TRequest = TTelemetryWindow::TFileRequest;
+      return AskFileName(FTelemetry, request == TRequest::Replay ? TFileDialogKind::Open : TFileDialogKind::Save,
+                         folders, request == TRequest::Picture ? TFileKind::Picture : TFileKind::Recording, title,
+                         fileName, filter);
+    });
     FTelemetry->SetSteeringRange(uiBase->sMaxAngle->value());
     FTelemetry->SetForceLimit(uiBase->sMaxForce->value());
     connect(uiBase->sMaxAngle, &QSlider::valueChanged, FTelemetry, &TTelemetryWindow::SetSteeringRange);

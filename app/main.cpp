@@ -14,5 +14,5 @@ int main(int argc, char* argv[]) {
   const auto answer =
       brevak::AnswerCommandLine(argc, argv, brevak::TProgram::Config, brevak::GetFileVersion(), makeBackend);
   if (const int* exitCode = std::get_if<int>(&answer)) return *exitCode;
-  return brevak::RunWindow(argv, std::get<brevak::TArguments>(answer), makeBackend);
+  return brevak::RunWindow(argv, brevak::TProgram::Config, std::get<brevak::TArguments>(answer), makeBackend);
 }

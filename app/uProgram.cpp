@@ -18,7 +18,7 @@ constexpr int SimulatedGameStartMs = 5000;
 constexpr int SimulatedGameRunMs = 60000;
 }  // namespace
 
-int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
+int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
               const std::function<void()>& windowCreated) {
   // Qt sees only its own options: a value of ours such as "--replay -reverse" is no option of Qt's.
   std::vector<char*> qtArgv{argv[0]};
@@ -47,6 +47,7 @@ int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& 
     game = source.get();
     options.processSource = std::move(source);
   }
+  options.demo = program == TProgram::Demo;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);

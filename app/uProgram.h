@@ -9,8 +9,9 @@
 namespace brevak {
 
 // Opens the window on the devices of `makeBackend` and runs until it ends; `windowCreated` runs
-// once the window exists. Qt gets argv[0] and the Qt options among `arguments`.
-int RunWindow(char* argv[], const TArguments& arguments, const TBackendFactory& makeBackend,
+// once the window exists. Qt gets argv[0] and the Qt options among `arguments`; `program` says
+// whether the devices are the demo's emulated ones.
+int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
               const std::function<void()>& windowCreated = {});
 
 }  // namespace brevak

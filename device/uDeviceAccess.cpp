@@ -119,6 +119,23 @@ QStringList InstallRuleThroughPkexec() {
   return {QStringLiteral("pkexec"), QStringLiteral("sh"), QStringLiteral("-c"), InstallRuleCommand(QString())};
 }
 
+QString EmulatedDeviceAccessReport(const std::vector<THidDeviceInfo>& devices) {
+  QString text;
+  QTextStream out(&text);
+  out << "This is the demo: its wheel base and shifter are emulated inside the program. They have no\n"
+         "hidraw node and need no udev rule; the real devices need the rule in brevak-config.\n\n";
+  if (devices.empty()) {
+    out << "No emulated device is plugged in now.\n";
+    return text;
+  }
+  out << "Emulated devices plugged in:\n";
+  for (const THidDeviceInfo& device : devices)
+    out << "  " << ProductNameOf(device.productId) << "  "
+        << QStringLiteral("%1:%2").arg(device.vendorId, 4, 16, QLatin1Char('0')).arg(device.productId, 4, 16, QLatin1Char('0'))
+        << "  interface " << device.interfaceNumber << "\n";
+  return text;
+}
+
 QString DeviceAccessReport(const std::vector<THidrawNode>& nodes, const QString& installedRule) {
   QString text;
   QTextStream out(&text);

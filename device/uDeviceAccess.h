@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "device/HidBackend.h"
+
 namespace brevak {
 
 struct THidrawNode {
@@ -49,5 +51,9 @@ QStringList InstallRuleThroughPkexec();
 
 // The text the Device access window shows.
 QString DeviceAccessReport(const std::vector<THidrawNode>& nodes, const QString& installedRule);
+
+// What the Device access window shows in the demo, whose devices are emulated inside the program
+// and have no hidraw node: the emulated interfaces plugged in now.
+QString EmulatedDeviceAccessReport(const std::vector<THidDeviceInfo>& devices);
 
 }  // namespace brevak

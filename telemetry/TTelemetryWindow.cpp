@@ -264,11 +264,18 @@ void TTelemetryWindow::SetEffectVisible(TChannel effect, bool visible) {
     if (channel == effect && box->isChecked() != visible) box->setChecked(visible);
 }
 
+QString TTelemetryWindow::AskFile(TFileRequest request, const QString& title, const QString& fileName,
+                                  const QString& filter) {
+  if (FAskFile) return FAskFile(request, title, fileName, filter);
+  return request == TFileRequest::Replay ? QFileDialog::getOpenFileName(this, title, QString(), filter)
+                                         : QFileDialog::getSaveFileName(this, title, fileName, filter);
+}
+
 // --- picture -----------------------------------------------------------------------------------
 
 void TTelemetryWindow::btnExportClick() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the plots as a picture"), QString(),
-                                                    QStringLiteral("PNG pictures (*.png)"));
+  const QString path = AskFile(TFileRequest::Picture, QStringLiteral("Save the plots as a picture"),
+                               QStringLiteral("telemetry.png"), QStringLiteral("PNG pictures (*.png)"));
   if (!path.isEmpty()) ExportPng(path);
 }
 
@@ -293,8 +300,8 @@ void TTelemetryWindow::btnRecordClick() {
     StopRecording();
     return;
   }
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Record the telemetry to"),
-                                                    QStringLiteral("telemetry.csv"), CsvFilter);
+  const QString path =
+      AskFile(TFileRequest::Record, QStringLiteral("Record the telemetry to"), QStringLiteral("telemetry.csv"), CsvFilter);
   if (!path.isEmpty()) StartRecording(path);
 }
 
@@ -338,7 +345,7 @@ void TTelemetryWindow::RecordingEnded(int id, const QString& error) {
 // --- replay ------------------------------------------------------------------------------------
 
 void TTelemetryWindow::btnOpenClick() {
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Replay a recording"), QString(), CsvFilter);
+  const QString path = AskFile(TFileRequest::Replay, QStringLiteral("Replay a recording"), QString(), CsvFilter);
   if (!path.isEmpty()) OpenRecording(path);
 }
 

@@ -6,6 +6,7 @@
 // The main window hands it every live report (AddLive) and shows the reports a replay plays
 // (replayReport) on its Debug tab.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,15 @@ class TTelemetryWindow : public QWidget {
   // `freeSpace`: of the disk a recording goes to; empty: the disk's own figure.
   explicit TTelemetryWindow(QWidget* parent = nullptr, TFreeSpace freeSpace = {});
   ~TTelemetryWindow() override;
+
+  // The files the buttons ask for.
+  enum class TFileRequest { Record, Replay, Picture };
+  // Asks the user for the file a button needs (`fileName` a save dialog's suggestion); empty when
+  // cancelled. The main window's dialogs start where that kind of file was last taken; without
+  // one set, plain file dialogs ask.
+  using TAskFile = std::function<QString(TFileRequest request, const QString& title, const QString& fileName,
+                                         const QString& filter)>;
+  void SetAskFile(TAskFile ask) { FAskFile = std::move(ask); }
 
   // --- from the main window ---
   void SetSteeringRange(int degrees);
@@ -90,6 +100,7 @@ class TTelemetryWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QString AskFile(TFileRequest request, const QString& title, const QString& fileName, const QString& filter);
   void BuildControls();
   void btnPauseClick();
   void btnRecordClick();
@@ -114,6 +125,7 @@ class TTelemetryWindow : public QWidget {
   int64_t FRightUs = 0;  // the time at the plots' right edge
 
   const TFreeSpace FFreeSpace;
+  TAskFile FAskFile;
   std::map<int, std::unique_ptr<TTelemetryRecorder>> FRecorders;  // the one running and the ones finishing
   int FRecording = 0;  // the running one's id; 0: none
   int FLastRecordingId = 0;

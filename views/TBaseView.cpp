@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
-#include <QUrl>
 
 #include "views/controls/TImage32.h"
 #include "views/controls/TTrackBar.h"
@@ -52,6 +50,14 @@ auto Guarded(F handler) {
   return [handler] { RunGuarded(handler); };
 }
 }  // namespace
+
+void TBaseView::donateMeClick() {
+  if (OpenWebPage(DonationPageAddress)) return;
+  // No browser here (a bare window manager, a kiosk): the address is shown to be copied instead.
+  ShowMessage(ui->donateMe->window(), TMessageKind::Information, QStringLiteral("Donate"),
+              QStringLiteral("No web browser could be opened. To donate, open this address in a browser:\n\n") +
+                  DonationPageAddress);
+}
 
 TBaseView::TBaseView(QWidget* page, TViewContext context)
     : TTabView(page), ui(std::make_unique<Ui::TabBase>()), FContext(std::move(context)) {
@@ -102,7 +108,7 @@ void TBaseView::Setup() {
             ui->chkEnableTelemetry->update();
             ui->chkReverseForce->update();
           }));
-  connect(ui->donateMe, &TImage32::clicked, this, Guarded([] { QDesktopServices::openUrl(QUrl(DonationPageAddress)); }));
+  connect(ui->donateMe, &TImage32::clicked, this, Guarded([this] { donateMeClick(); }));
   connect(ui->chkAnimate, &QCheckBox::clicked, this, Guarded([this] {
             FContext.settings.WriteBool(QStringLiteral("General"), QStringLiteral("AnimatedWheel"), ui->chkAnimate->isChecked());
           }));

@@ -39,6 +39,8 @@ class TBaseView : public TTabView {
   void btnSaveProfileClick();
   void btnCalibrateClick();
   void btnCenterizeClick();
+  // Opens the donation page in the browser; with none, shows the address to copy.
+  void donateMeClick();
   // The selected profile's settings read from the wheel base, except while a profile load or an
   // imported profile holds them.
   void ReadSettings();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 
@@ -10,6 +11,7 @@
 #include "views/controls/TLiveLabel.h"
 #include "views/uDialogs.h"
 #include "settings/uMarlConfigFile.h"
+#include "settings/uRecentFolders.h"
 #include "ui_TabDebug.h"
 #include "wheelbase/uDebugJson.h"
 #include "wheelbase/uStatisticsText.h"
@@ -75,6 +77,12 @@ void TDebugView::Setup() {
   ui->LogfileSelector->setText(FLogFile);
   connect(ui->enableLogTofile, &QGroupBox::toggled, this, [this](bool on) { FLogToFile = on; });
   connect(ui->LogfileSelector, &TFileNameEdit::textChanged, this, [this](const QString& name) { FLogFile = name; });
+  // The browse button starts where the user last put a debug log.
+  ui->LogfileSelector->setAskFile([this](const QString& current) {
+    TRecentFolders folders(FContext.settings);
+    return AskFileName(Page(), TFileDialogKind::Append, folders, TFileKind::DebugLog, QStringLiteral("Select File"),
+                       QFileInfo(current).fileName(), QString());
+  });
   connect(ui->enableLogTofile, &QGroupBox::clicked, this, [this] { RunGuarded([this] { enableLogTofileClick(); }); });
 }
 

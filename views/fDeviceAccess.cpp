@@ -6,12 +6,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "device/uDeviceAccess.h"
 
 namespace brevak {
 
-TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
+TFormDeviceAccess::TFormDeviceAccess(QWidget* parent, std::function<QString()> emulatedReport)
+    : QDialog(parent), FEmulatedReport(std::move(emulatedReport)) {
   setObjectName(QStringLiteral("FormDeviceAccess"));
   setWindowTitle(QStringLiteral("Device access"));
   memoAccess = new QPlainTextEdit(this);
@@ -33,6 +35,7 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
   layout->addWidget(memoAccess);
   layout->addWidget(lblInstallResult);
   layout->addWidget(buttons);
+  btnInstallRule->setVisible(!FEmulatedReport);  // once the button box has laid its buttons out
 
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(btnRefresh, &QPushButton::clicked, this, &TFormDeviceAccess::btnRefreshClick);
@@ -47,7 +50,8 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormDeviceAccess::btnRefreshClick() {
-  memoAccess->setPlainText(DeviceAccessReport(MakerHidrawNodes(), InstalledUdevRule()));
+  memoAccess->setPlainText(FEmulatedReport ? FEmulatedReport()
+                                           : DeviceAccessReport(MakerHidrawNodes(), InstalledUdevRule()));
 }
 
 void TFormDeviceAccess::btnInstallRuleClick() {

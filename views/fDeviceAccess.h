@@ -3,6 +3,8 @@
 // owner and mode, whether the udev rule is installed, and the command that installs it, which the
 // window can also run through pkexec.
 
+#include <functional>
+
 #include <QDialog>
 #include <QProcess>
 
@@ -15,7 +17,9 @@ namespace brevak {
 class TFormDeviceAccess : public QDialog {
   Q_OBJECT
  public:
-  explicit TFormDeviceAccess(QWidget* parent = nullptr);
+  // `emulatedReport`, in the demo: the text that names its emulated devices, asked for again on
+  // Refresh; there is then no rule to install.
+  explicit TFormDeviceAccess(QWidget* parent = nullptr, std::function<QString()> emulatedReport = {});
 
   // Looks at the nodes and the rule again.
   void btnRefreshClick();
@@ -29,6 +33,7 @@ class TFormDeviceAccess : public QDialog {
   QLabel* lblInstallResult;
   QPushButton* btnInstallRule;
   QProcess FInstall;
+  std::function<QString()> FEmulatedReport;
 };
 
 }  // namespace brevak

@@ -12,17 +12,19 @@
 
 namespace brevak {
 
-QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns) {
-  auto* grid = new QTableWidget(int(rows.size()), 3);
+QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns,
+                            const QHash<QString, QString>& captions) {
+  auto* grid = new QTableWidget(int(rows.size()), 4);
   grid->setObjectName(QStringLiteral("gridChanges"));
-  grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field")} + columns);
+  grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field"), QStringLiteral("In the file")} + columns);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
   QFont bold = grid->font();
   bold.setBold(true);
   // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
@@ -30,8 +32,8 @@ QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const Q
   const QBrush changedText = grid->palette().brush(QPalette::HighlightedText);
   for (int r = 0; r < int(rows.size()); ++r) {
     const TProfileDifference& row = rows[size_t(r)];
-    const QString cells[] = {row.field, row.current, row.fromFile};
-    for (int c = 0; c < 3; ++c) {
+    const QString cells[] = {captions.value(row.field, row.field), row.field, row.current, row.fromFile};
+    for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (row.changed) {
         item->setFont(bold);
@@ -59,7 +61,8 @@ QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const Q
 }
 
 TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
-                                       const std::vector<TProfileDifference>& rows, const QStringList& notes)
+                                       const std::vector<TProfileDifference>& rows, const QStringList& notes,
+                                       const QHash<QString, QString>& captions)
     : QDialog(parent) {
   setObjectName(QStringLiteral("FormProfileImport"));
   setWindowTitle(QStringLiteral("Import profile"));
@@ -77,7 +80,7 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary);
-  layout->addWidget(NewDifferenceTable(rows, {QStringLiteral("Current"), QStringLiteral("From the file")}));
+  layout->addWidget(NewDifferenceTable(rows, {QStringLiteral("Current"), QStringLiteral("From the file")}, captions));
   if (!notes.isEmpty()) {
     auto* noteLabel = new QLabel(notes.join(QLatin1Char('\n')));
     noteLabel->setObjectName(QStringLiteral("lblNotes"));
@@ -91,7 +94,7 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(560, 480);
+  resize(760, 480);
 }
 
 }  // namespace brevak

@@ -4,6 +4,7 @@
 // Accepting lets the window fill its controls; nothing goes to the wheel base from here.
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -11,16 +12,19 @@
 
 namespace brevak {
 
-// The table of `rows` (columns: the field, then `columns`' two titles), the rows that change
-// standing out, and a box that hides the others; checked at first when any row changes.
-QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns);
+// The table of `rows` (columns: the field as the window names it by `captions`, its key in the
+// file, then `columns`' two titles), the rows that change standing out, and a box that hides the
+// others; checked at first when any row changes.
+QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns,
+                            const QHash<QString, QString>& captions);
 
 class TFormProfileImport : public QDialog {
   Q_OBJECT
  public:
   // `notes`: what the file leaves out or brings that this program doesn't know, one line each.
+  // `captions`: how the window names each field, by the file's key; a row shows both.
   TFormProfileImport(QWidget* parent, const QString& fileName, const std::vector<TProfileDifference>& rows,
-                     const QStringList& notes);
+                     const QStringList& notes, const QHash<QString, QString>& captions);
 };
 
 }  // namespace brevak

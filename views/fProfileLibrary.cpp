@@ -26,13 +26,13 @@ QString Documents() { return QStandardPaths::writableLocation(QStandardPaths::Do
 
 // Shows the difference table of two profiles, `columns` naming them.
 void ShowDifferences(QWidget* parent, const QString& title, const std::vector<TProfileDifference>& rows,
-                     const QStringList& columns) {
+                     const QStringList& columns, const QHash<QString, QString>& captions) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("FormProfileDifferences"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
   auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(NewDifferenceTable(rows, columns));
+  layout->addWidget(NewDifferenceTable(rows, columns, captions));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   layout->addWidget(buttons);
@@ -248,7 +248,7 @@ void TFormProfileLibrary::btnCompareClick() {
           self->FHost.Differences(pair ? &contents.front().bytes : nullptr, contents.back().bytes, error);
       if (!error.isEmpty()) return self->Error(error);
       ShowDifferences(self, QStringLiteral("Compare"), rows,
-                      {pair ? names.front() : QStringLiteral("Wheel base"), names.back()});
+                      {pair ? names.front() : QStringLiteral("Wheel base"), names.back()}, self->FHost.FieldCaptions());
     };
   });
 }

@@ -4,6 +4,7 @@
 // worker; nothing goes to the wheel base but through "Apply to wheel base" and "Store in slot".
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ class IProfileLibraryHost {
   // is null; `error` says why when `second` can't be read.
   virtual std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
                                                       QString& error) = 0;
+  // How the window names each field of a profile file, by the file's key.
+  virtual QHash<QString, QString> FieldCaptions() = 0;
   // A line in the status bar and the log.
   virtual void ShowStatus(const QString& text) = 0;
 };

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
 #include "views/controls/TDecimalSpinEdit.h"
+#include "views/controls/TRollOutPanel.h"
 #include "views/controls/TTrackBar.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
@@ -11,6 +16,47 @@
 namespace brevak {
 
 namespace {
+
+// A caption as shown: "&Apply" shows as "Apply", "R&&D" as "R&D".
+QString WithoutMnemonic(QString text) {
+  text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// The label whose buddy `control` is, anywhere on its form.
+const QLabel* BuddyLabel(const QWidget& control) {
+  for (const QLabel* label : control.window()->findChildren<QLabel*>())
+    if (label->buddy() == &control) return label;
+  return nullptr;
+}
+
+// The title of the nearest titled group box or roll-out panel around `widget`, itself left out. A
+// group box without a title of its own (the game effects' top row, under the roll-out panel's
+// caption) is named by its accessible name.
+QString GroupTitle(const QWidget& widget) {
+  for (const QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+    if (const auto* group = qobject_cast<const QGroupBox*>(parent)) {
+      const QString title = group->title().isEmpty() ? group->accessibleName() : group->title();
+      if (!title.isEmpty()) return WithoutMnemonic(title);
+    }
+    if (const auto* panel = qobject_cast<const TRollOutPanel*>(parent); panel && !panel->title().isEmpty())
+      return WithoutMnemonic(panel->title());
+  }
+  return {};
+}
+
+// The unit a track bar writes after its position ("°", "Hz", "%").
+QString Unit(const QWidget& control) {
+  const auto* trackBar = qobject_cast<const TTrackBar*>(&control);
+  return trackBar ? trackBar->valueSuffix().trimmed() : QString();
+}
+
+// The binding, named as the window names `control`.
+TFieldBinding Named(TFieldBinding binding, const QWidget* control) {
+  binding.caption = [control] { return ControlCaption(*control).toStdString(); };
+  return binding;
+}
 
 // The domains are asked for when a value comes in, so they follow ranges the window changes.
 std::function<TFieldDomain()> PositionDomain(QSlider* trackBar) {
@@ -36,71 +82,97 @@ std::function<TFieldDomain()> ItemCodes(QComboBox* combo, TToCode toCode) {
 // A force, a filter cut-off or the steering angle: the track bar's position as it is, taken as
 // 16 bits. A value beyond the track bar's range is held at its end.
 TFieldBinding Position(QSlider* trackBar) {
-  return {[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire)); },
-          [trackBar] { return double(static_cast<uint16_t>(trackBar->value())); }, PositionDomain(trackBar)};
+  return Named({[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire)); },
+                [trackBar] { return double(static_cast<uint16_t>(trackBar->value())); }, PositionDomain(trackBar)},
+               trackBar);
 }
 
 // A gain: the track bar shows 0..100, the wire carries the position times 100. A reply's
 // remainder below 100 is dropped (9999 shows as 99).
 TFieldBinding Gain(QSlider* trackBar) {
-  return {[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire) / 100); },
-          [trackBar] { return double(static_cast<uint16_t>(trackBar->value() * 100)); }, PositionDomain(trackBar), 100};
+  return Named({[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire) / 100); },
+                [trackBar] { return double(static_cast<uint16_t>(trackBar->value() * 100)); },
+                PositionDomain(trackBar), 100},
+               trackBar);
 }
 
 // A flag: a check box, or the check box in a group box's caption.
 template <class TBox>
 TFieldBinding Checked(TBox* box) {
-  return {[box](double wire) { box->setChecked(wire != 0); }, [box] { return box->isChecked() ? 1.0 : 0.0; },
-          [] { return TFieldDomain{TFieldDomain::TKind::Flag, 0, 1, {}}; }};
+  return Named({[box](double wire) { box->setChecked(wire != 0); }, [box] { return box->isChecked() ? 1.0 : 0.0; },
+                [] { return TFieldDomain{TFieldDomain::TKind::Flag, 0, 1, {}}; }},
+               box);
 }
 
 // A combo box whose item index is the code; a code without an item leaves it with none selected,
 // and `toCode` says what no selection writes.
 TFieldBinding Items(QComboBox* combo, uint16_t (*toCode)(int index)) {
-  return {[combo](double wire) {
-            const int code = static_cast<int>(wire);
-            combo->setCurrentIndex(code < combo->count() ? code : -1);
-          },
-          [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)};
+  return Named({[combo](double wire) {
+                  const int code = static_cast<int>(wire);
+                  combo->setCurrentIndex(code < combo->count() ? code : -1);
+                },
+                [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)},
+               combo);
 }
 
 // A combo box whose items stand for the codes of a code table.
 TFieldBinding Items(QComboBox* combo, int (*toIndex)(uint16_t code), uint16_t (*toCode)(int index)) {
-  return {[combo, toIndex](double wire) { combo->setCurrentIndex(toIndex(static_cast<uint16_t>(wire))); },
-          [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)};
+  return Named({[combo, toIndex](double wire) { combo->setCurrentIndex(toIndex(static_cast<uint16_t>(wire))); },
+                [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)},
+               combo);
 }
 
 // A float in a spin edit: the value exactly as the wheel base reported it or the user typed it,
 // whatever the edit's decimals show.
 TFieldBinding Value(TDecimalSpinEdit* edit, const QString& field) {
-  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->Number(field); },
-          EditDomain(edit, TFieldDomain::TKind::Number)};
+  return Named({[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->Number(field); },
+                EditDomain(edit, TFieldDomain::TKind::Number)},
+               edit);
 }
 
 // An integer in a spin edit. A typed number with a fraction is refused rather than cut short.
 TFieldBinding WholeNumber(TDecimalSpinEdit* edit, const QString& field) {
-  return {[edit](double wire) { edit->setValue(wire); },
+  return Named({[edit](double wire) { edit->setValue(wire); },
           [edit, field] {
             const double number = edit->Number(field);
             if (std::trunc(number) != number)
               throw EConvertError(
-                  QStringLiteral("%1: '%2' is not a whole number").arg(field, edit->text()).toStdString());
+                  QStringLiteral("%1: '%2' is not a whole number").arg(field, edit->text()).toStdString(), edit);
             return number;
           },
-          EditDomain(edit, TFieldDomain::TKind::WholeNumber)};
+          EditDomain(edit, TFieldDomain::TKind::WholeNumber)},
+         edit);
 }
 
 // The filter's Q factor and peak gain travel as the text their edit shows (four decimals), read
 // back in the user's locale. A value that is no number shows as such and can't be written back.
 TFieldBinding ShownNumber(TDecimalSpinEdit* edit, const QString& field) {
-  return {[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->TextNumber(field); },
-          EditDomain(edit, TFieldDomain::TKind::Number)};
+  return Named({[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->TextNumber(field); },
+                EditDomain(edit, TFieldDomain::TKind::Number)},
+               edit);
 }
 
 uint16_t ItemIndexByte(int index) { return static_cast<uint8_t>(index); }  // none selected: 255
 uint16_t PwmModeCode(int index) { return IndexToPwmMode(index); }
 
 }  // namespace
+
+QString ControlCaption(const QWidget& control) {
+  // A check box, or a group box whose caption carries the check box, names itself; its group is
+  // the one around it.
+  QString label;
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&control))
+    label = button->text();
+  else if (const auto* group = qobject_cast<const QGroupBox*>(&control))
+    label = group->title();
+  else if (const QLabel* buddy = BuddyLabel(control))
+    label = buddy->text();
+  label = WithoutMnemonic(label);
+  const QString group = GroupTitle(control);
+  const QString unit = Unit(control);
+  return (group.isEmpty() ? label : group + QStringLiteral(" › ") + label) +
+         (unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(unit));
+}
 
 TFieldTable<TWheelBaseConfig> WheelBaseFields(const Ui::TabBase& ui) {
   return {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "protocol/uCatalogue.h"
 #include "wheelbase/uFieldTable.h"
 #include "wheelbase/uWheelBase.h"
@@ -24,6 +26,10 @@ TFieldTable<TUserEffectConfig> UserEffectFields(const Ui::TabBase& ui);
 TFieldTable<TJoystickConfig> JoystickFields(const Ui::TabHardware& ui);
 TFieldTable<TMotorConfig> MotorFields(const Ui::TabHardware& ui);
 TFieldTable<TGeneralConfig> GeneralFields(const Ui::TFormSettings& ui);
+
+// How the window names a control: the title of the group it sits in, the label beside it (or its
+// own text), and the unit its value shows in: "Steering › Max Angle (°)".
+QString ControlCaption(const QWidget& control);
 
 // The sections of a profile file, one per record.
 namespace ProfileSection {
@@ -44,6 +50,7 @@ struct TProfileBinding {
   QString section;
   QString field;
   TFieldBinding binding;
+  QString Caption() const { return binding.caption ? QString::fromStdString(binding.caption()) : QString(); }
 };
 // Every field of the five tables above, section by section in table order.
 std::vector<TProfileBinding> ProfileBindings(const Ui::TabBase& base, const Ui::TabHardware& hardware,

@@ -1,10 +1,15 @@
 #include "views/uDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QUrl>
+
+#include "views/controls/TDecimalSpinEdit.h"
+#include "settings/uRecentFolders.h"
 
 namespace brevak {
 
@@ -22,11 +27,13 @@ void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const
     Handler()(parent, kind, title, text);
     return;
   }
-  switch (kind) {
-    case TMessageKind::Information: QMessageBox::information(parent, title, text); break;
-    case TMessageKind::Warning: QMessageBox::warning(parent, title, text); break;
-    case TMessageKind::Error: QMessageBox::critical(parent, title, text); break;
-  }
+  const QMessageBox::Icon icon = kind == TMessageKind::Information ? QMessageBox::Information
+                                 : kind == TMessageKind::Warning   ? QMessageBox::Warning
+                                                                   : QMessageBox::Critical;
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  // A path, an address or an error's words can be copied from the box.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
 }
 
 namespace {
@@ -41,11 +48,27 @@ void SetFileNameHandler(TFileNameHandler handler) { FileNameHandler() = std::mov
 QString AskFileName(QWidget* parent, TFileDialogKind kind, const QString& title, const QString& suggested,
                     const QString& filter) {
   if (FileNameHandler()) return FileNameHandler()(parent, kind, title, suggested, filter);
-  return kind == TFileDialogKind::Save ? QFileDialog::getSaveFileName(parent, title, suggested, filter)
-                                       : QFileDialog::getOpenFileName(parent, title, suggested, filter);
+  switch (kind) {
+    case TFileDialogKind::Open: return QFileDialog::getOpenFileName(parent, title, suggested, filter);
+    case TFileDialogKind::Save: return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    case TFileDialogKind::Append:
+      return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+  }
+  return {};
+}
+
+QString AskFileName(QWidget* parent, TFileDialogKind dialog, TRecentFolders& folders, TFileKind kind,
+                    const QString& title, const QString& fileName, const QString& filter) {
+  const QString chosen = AskFileName(parent, dialog, title, folders.Suggested(kind, fileName), filter);
+  folders.Remember(kind, chosen);
+  return chosen;
 }
 
 namespace {
+std::function<bool(const QString&)>& WebPageHandler() {
+  static std::function<bool(const QString&)> handler;
+  return handler;
+}
 TTextHandler& TextHandler() {
   static TTextHandler handler;
   return handler;
@@ -73,8 +96,23 @@ bool AskYesNo(QWidget* parent, const QString& title, const QString& text) {
          QMessageBox::Yes;
 }
 
-void ShowStandardError(const QString& text) {
-  ShowMessage(QApplication::activeWindow(), TMessageKind::Error, QApplication::applicationName(), text);
+void SetWebPageHandler(std::function<bool(const QString& address)> handler) { WebPageHandler() = std::move(handler); }
+
+bool OpenWebPage(const QString& address) {
+  return WebPageHandler() ? WebPageHandler()(address) : QDesktopServices::openUrl(QUrl(address));
+}
+
+void ShowStandardError(const std::exception& error) {
+  ShowMessage(QApplication::activeWindow(), TMessageKind::Error, QApplication::applicationName(),
+              QString::fromUtf8(error.what()));
+  const auto* convert = dynamic_cast<const EConvertError*>(&error);
+  if (QWidget* control = convert ? convert->Control() : nullptr) FocusControl(*control);
+}
+
+void FocusControl(QWidget& control) {
+  control.setFocus(Qt::OtherFocusReason);
+  // The text the message quotes is selected, so typing replaces it.
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(&control)) spin->selectAll();
 }
 
 }  // namespace brevak

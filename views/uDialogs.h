@@ -12,6 +12,9 @@ class QWidget;
 
 namespace brevak {
 
+class TRecentFolders;
+enum class TFileKind;
+
 enum class TMessageKind { Information, Warning, Error };
 
 using TMessageBoxHandler =
@@ -20,7 +23,8 @@ using TMessageBoxHandler =
 // Replaces the handler; an empty handler restores the real modal boxes.
 void SetMessageBoxHandler(TMessageBoxHandler handler);
 
-enum class TFileDialogKind { Open, Save };
+// Append: a file to add to, named in a save dialog that doesn't ask before an existing file.
+enum class TFileDialogKind { Open, Save, Append };
 
 using TFileNameHandler = std::function<QString(QWidget* parent, TFileDialogKind kind, const QString& title,
                                                const QString& suggested, const QString& filter)>;
@@ -47,12 +51,25 @@ void SetQuestionHandler(TQuestionHandler handler);
 
 // A modal question with Yes and No buttons, No the default; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text);
+// The same for a kind of file: the dialog starts in the folder last used for `kind` (a save
+// dialog suggests `fileName` there), and the folder of the file chosen is remembered.
+QString AskFileName(QWidget* parent, TFileDialogKind dialog, TRecentFolders& folders, TFileKind kind,
+                    const QString& title, const QString& fileName, const QString& filter);
+
+// Opens a web page in the user's browser; false when none could be started.
+bool OpenWebPage(const QString& address);
+// Replaces the browser; an empty handler restores it.
+void SetWebPageHandler(std::function<bool(const QString& address)> handler);
 
 // A modal message box with an OK button.
 void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const QString& text);
 
 // The application's standard error display: what an exception in a control or timer handler shows.
-void ShowStandardError(const QString& text);
+// When the error names a control (text that is no number), that control has the focus afterwards.
+void ShowStandardError(const std::exception& error);
+
+// Gives `control` the focus, its text selected, as after an error box that names it.
+void FocusControl(QWidget& control);
 
 // Runs `handler`; an exception it raises goes to the standard error display instead of unwinding
 // through the event loop.
@@ -61,7 +78,7 @@ void RunGuarded(F&& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    ShowStandardError(QString::fromUtf8(e.what()));
+    ShowStandardError(e);
   }
 }
 

@@ -43,6 +43,9 @@ struct TFieldBinding {
   std::function<TFieldDomain()> domain;
   // The wire value of one unit the window shows: a gain shows 0..100 and travels times 100.
   double wirePerShown;
+  // How the window names the field, with the unit its value shows in (UTF-8); asked for only when
+  // a field is named to the user. Empty: the field has no name of its own.
+  std::function<std::string()> caption;
 };
 
 template <class R>

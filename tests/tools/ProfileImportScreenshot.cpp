@@ -1,11 +1,13 @@
 // Takes a picture of the profile import's difference table, a few fields changed since the
-// profile was exported: brevak-profile-import-screenshot <output folder>.
+// profile was exported, in the dark theme (profile-import.png) and in the light one
+// (profile-import-light.png): brevak-profile-import-screenshot <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
+#include <utility>
 
 #include "views/controls/TDecimalSpinEdit.h"
 #include "app/fMain.h"
@@ -26,7 +28,7 @@ int main(int argc, char* argv[]) {
   SetFileNameHandler(
       [&](QWidget*, TFileDialogKind, const QString&, const QString&, const QString&) { return profile; });
 
-  int failures = 1;
+  int failures = 0;
   QTimer::singleShot(2500, &form, [&] {
     form.findChild<QAction*>(QStringLiteral("ExportProfile1"))->trigger();
     Wait(500);
@@ -34,18 +36,23 @@ int main(int argc, char* argv[]) {
     form.findChild<QSlider*>(QStringLiteral("sDamperGain"))->setValue(80);
     form.findChild<QCheckBox*>(QStringLiteral("chkReverseForce"))->setChecked(true);
     form.findChild<TDecimalSpinEdit*>(QStringLiteral("edtKp"))->setValue(1.25);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-      auto* dialog = qobject_cast<TFormProfileImport*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      poll.stop();
-      Wait(300);
-      failures = dialog->grab().save(output.filePath(QStringLiteral("profile-import.png"))) ? 0 : 1;
-      dialog->reject();
-    });
-    poll.start(50);
-    form.findChild<QAction*>(QStringLiteral("ImportProfile1"))->trigger();
-    Wait(3000);
+    for (const auto& [theme, picture] : {std::pair{"D1", "profile-import.png"}, std::pair{"L1", "profile-import-light.png"}}) {
+      form.findChild<QAction*>(QLatin1String(theme))->trigger();
+      bool saved = false;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &form, [&, picture = picture] {
+        auto* dialog = qobject_cast<TFormProfileImport*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        Wait(300);
+        saved = dialog->grab().save(output.filePath(QLatin1String(picture)));
+        dialog->reject();
+      });
+      poll.start(50);
+      form.findChild<QAction*>(QStringLiteral("ImportProfile1"))->trigger();
+      Wait(3000);
+      if (!saved) ++failures;
+    }
     app.exit(failures);
   });
   return app.exec();

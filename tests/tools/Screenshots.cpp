@@ -1,6 +1,6 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
-// emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows:
-// brevak-screenshots <output folder>.
+// emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows,
+// and of Device access as the demo shows it in both themes: brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QAction>
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 #include "views/fDeviceAccess.h"
 #include "views/fGuide.h"
@@ -25,7 +26,9 @@ int main(int argc, char* argv[]) {
   const QDir& output = stage.output;
   const auto& shifter = stage.shifter;
   shifter->StartDriving();
-  TMainForm form(stage.Options());
+  TMainFormOptions options = stage.Options();
+  options.demo = true;
+  TMainForm form(std::move(options));
   form.show();
 
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
@@ -69,6 +72,17 @@ int main(int argc, char* argv[]) {
       QTimer::singleShot(300, &form, [&, deviceAccess] {
         save(*deviceAccess, QStringLiteral("device_access"));
         deviceAccess->hide();
+        // As the demo shows it, from its menu.
+        for (const char* theme : {"dark", "light"}) {
+          form.findChild<QAction*>(QLatin1String(theme[0] == 'd' ? "D1" : "L1"))->trigger();
+          QTimer::singleShot(300, &form, [&, theme] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+              save(*dialog, QStringLiteral("device_access_demo_") + QLatin1String(theme));
+              dialog->close();
+            }
+          });
+          form.findChild<QAction*>(QStringLiteral("DeviceAccess1"))->trigger();
+        }
         form.findChild<QAction*>(QStringLiteral("H2"))->trigger();
         QTimer::singleShot(300, &form, [&] {
           save(*form.findChild<TFormGuide*>(), QStringLiteral("guide"));

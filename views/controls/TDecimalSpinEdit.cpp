@@ -50,13 +50,14 @@ double TDecimalSpinEdit::TextNumber(const QString& field) const {
   const QString text = lineEdit()->text();
   const std::optional<double> number = Parse(text);
   if (!number)
-    throw EConvertError(QStringLiteral("%1: '%2' is not a valid number").arg(field, text).toStdString());
+    throw EConvertError(QStringLiteral("%1: '%2' is not a valid number").arg(field, text).toStdString(), const_cast<TDecimalSpinEdit*>(this));
   // A value the program showed goes back as shown even outside the range: the range is the user's.
   if (text != FShownText && !InRange(*number)) {
     const QLocale locale = NumberLocale();
     throw EConvertError(QStringLiteral("%1: '%2' is outside the range %3 to %4")
                             .arg(field, text, locale.toString(FMinimum), locale.toString(FMaximum))
-                            .toStdString());
+                            .toStdString(),
+                        const_cast<TDecimalSpinEdit*>(this));
   }
   return *number;
 }

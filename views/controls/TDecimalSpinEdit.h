@@ -9,13 +9,20 @@
 #include <stdexcept>
 
 #include <QAbstractSpinBox>
+#include <QPointer>
 
 namespace brevak {
 
-// Text in a control that is not the number the program needs from it.
+// Text in a control that is not the number the program needs from it. The control it names
+// gets the focus back once the message has been shown, so the user can correct it at once.
 class EConvertError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  EConvertError(const std::string& message, QWidget* control = nullptr)
+      : std::runtime_error(message), FControl(control) {}
+  QWidget* Control() const { return FControl; }
+
+ private:
+  QPointer<QWidget> FControl;
 };
 
 class TDecimalSpinEdit : public QAbstractSpinBox {

@@ -69,8 +69,9 @@ QString TFileNameEdit::droppedFileName(const QMimeData* mime) const {
 void TFileNameEdit::browse() {
   // A save dialog, so the user can name a file that doesn't exist yet; the file is appended to,
   // so choosing an existing one needs no confirmation.
-  const QString fileName = QFileDialog::getSaveFileName(this, tr("Select File"), text(), QString(),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+  const QString fileName = FAskFile ? FAskFile(text())
+                                    : QFileDialog::getSaveFileName(this, tr("Select File"), text(), QString(),
+                                                                   nullptr, QFileDialog::DontConfirmOverwrite);
   if (!fileName.isEmpty() && fileName.size() <= maxLength())
     setText(QDir::toNativeSeparators(fileName));
 }

@@ -3,6 +3,8 @@
 // the desktop. A name longer than the edit holds is refused rather than cut short, so the text
 // never names a different file than the one the user chose.
 
+#include <functional>
+
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +31,11 @@ class TFileNameEdit : public QWidget {
 
   QLineEdit* lineEdit() const { return FEdit; }
 
+  // How the browse button asks for a file, given the current text; empty when cancelled. Unset: a
+  // save dialog at the current text that doesn't ask before an existing file (it is added to).
+  using TAskFile = std::function<QString(const QString& current)>;
+  void setAskFile(TAskFile ask) { FAskFile = std::move(ask); }
+
  signals:
   void textChanged(const QString& text);
 
@@ -43,6 +50,7 @@ class TFileNameEdit : public QWidget {
 
   QLineEdit* FEdit;
   QToolButton* FBrowse;
+  TAskFile FAskFile;
 };
 
 }  // namespace brevak

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "views/controls/TImage32.h"
+#include "views/uDialogs.h"
 #include "emulator/Emulator.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
@@ -14,9 +16,11 @@
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabBase.h"
 #include "ui_TabHardware.h"
+#include "ui_fSettings.h"
 #include "views/TBaseView.h"
 #include "views/THardwareView.h"
 #include "views/uConfigFields.h"
+#include "wheelbase/uProfileFile.h"
 
 using namespace brevak;
 
@@ -73,6 +77,80 @@ class TabViewsTest : public QObject {
     QCOMPARE(WheelBaseFields(base.Form()).Read(), later);
     QCOMPARE(ffbFreqShown.count(), 1);
     QCOMPARE(ffbFreqShown.first().first().value<uint16_t>(), 2000);
+  }
+
+  // The donation picture opens the page in the browser; with no browser it says so and shows the
+  // address to copy, rather than doing nothing.
+  void donationWithoutABrowserShowsTheAddress_data() {
+    QTest::addColumn<bool>("browser");
+    QTest::newRow("a browser") << true;
+    QTest::newRow("no browser") << false;
+  }
+  void donationWithoutABrowserShowsTheAddress() {
+    QFETCH(bool, browser);
+    QTemporaryDir dir;
+    TMarlConfig settings;
+    settings.setPath(dir.filePath(QStringLiteral("settings.ini")));
+    TWheelBaseLink link;
+    TCommandChannel channel([](const QString&) {}, [](const QString&) {});
+    TShifterLink shifter(channel, [] { return uint8_t(6); });
+    const TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
+                               [](const QString&, const QString&) {}, [] { return uint8_t(6); }};
+    QWidget window;
+    TBaseView base(new QWidget(&window), context);
+    base.Build();
+    QStringList opened, shown;
+    SetWebPageHandler([&](const QString& address) {
+      opened << address;
+      return browser;
+    });
+    SetMessageBoxHandler([&](QWidget*, TMessageKind, const QString&, const QString& text) { shown << text; });
+    emit base.Form().donateMe->clicked();
+    SetWebPageHandler({});
+    SetMessageBoxHandler({});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened[0].startsWith(QStringLiteral("https://")));
+    if (browser) {
+      QVERIFY(shown.isEmpty());
+    } else {
+      QCOMPARE(shown.size(), 1);
+      QVERIFY2(shown[0].contains(QStringLiteral("No web browser")) && shown[0].endsWith(opened[0]), qPrintable(shown[0]));
+    }
+  }
+
+  // The import's difference table names each field as the window does, group and unit included,
+  // so two fields never read alike.
+  void everyFieldIsNamedAsTheWindowShowsIt() {
+    QWidget basePage, hardwarePage;
+    QDialog settingsDialog;
+    Ui::TabBase base;
+    Ui::TabHardware hardware;
+    Ui::TFormSettings settings;
+    base.setupUi(&basePage);
+    hardware.setupUi(&hardwarePage);
+    settings.setupUi(&settingsDialog);
+    QHash<QString, QString> captions;
+    QStringList seen;
+    for (const TProfileBinding& b : ProfileBindings(base, hardware, settings)) {
+      const QString caption = b.Caption();
+      QVERIFY2(!caption.isEmpty() && !seen.contains(caption), qPrintable(b.field + QStringLiteral(": ") + caption));
+      seen << caption;
+      captions.insert(ProfileKey(b.section, b.field), caption);
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"wheelBase.steeringAngle", "Steering › Max Angle (°)"},
+        {"wheelBase.overAllFilter", "Advanced Filter › Overall (Hz)"},
+        {"wheelBase.totalForceGain", "Game Effects › Overall (%)"},
+        {"wheelBase.qFactor", "Advanced Filter › Q Factor"},
+        {"wheelBase.constantGain", "Game Effects › Constant Gain (%)"},
+        {"userEffects.damperForce", "Damper › Force"},
+        {"userEffects.damperGain", "Damper › Gain (%)"},
+        {"userEffects.enableDamper", "User Effects › Damper"},
+        {"motor.pwmMode", "PWM › Mode"},
+        {"motor.sampleTime", "PID Controller › Sample Time (ms)"},
+        {"general.enableDebug", "Options › Enable debug mode"},
+    };
+    for (const auto& [key, caption] : expected) QCOMPARE(captions.value(QString::fromUtf8(key)), QString::fromUtf8(caption));
   }
 };
 

@@ -2,6 +2,9 @@
 // crash, and taken into use once access is granted. The Help menu's Device access window.
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -45,6 +48,61 @@ class DeviceAccessTest : public QObject {
       QTRY_VERIFY(f.form->CurrentShifter() && f.form->CurrentShifter()->HasReadWriteAccess());
     }
     QCOMPARE(f.LogMessages().count(message), 1);
+  }
+
+  // A new user with no wheel base plugged in learns where to look once the devices are first
+  // listed, once; a wheel base that is there says so itself.
+  void firstListingWithoutAWheelBaseSaysWhereToLook_data() {
+    QTest::addColumn<bool>("wheelBase");
+    QTest::addColumn<bool>("shifter");
+    QTest::newRow("nothing plugged in") << false << false;
+    QTest::newRow("only the shifter") << false << true;
+    QTest::newRow("the wheel base") << true << false;
+  }
+  void firstListingWithoutAWheelBaseSaysWhereToLook() {
+    QFETCH(bool, wheelBase);
+    QFETCH(bool, shifter);
+    const QString message =
+        QStringLiteral("No wheel base found: plug it in, or if it is plugged in, see Help > Device access…");
+    TWindowFixture f(TWindowFixture::Devices(wheelBase, shifter));
+    if (wheelBase) {
+      QVERIFY(f.Settle());
+      QVERIFY(!f.Logged(message));
+      return;
+    }
+    QTRY_VERIFY(f.Logged(message));
+    if (!shifter) QCOMPARE(f.Status(), message);  // the shifter's own messages may follow it
+    // Later changes of the device list don't repeat it.
+    f.shifter->Plug();
+    QVERIFY(f.Settle());
+    f.shifter->Unplug();
+    QTRY_COMPARE(f.Panel(5), QStringLiteral("Disconnected"));
+    QCOMPARE(f.LogMessages().count(message), 1);
+  }
+
+  // The demo's devices are emulated inside it: its caption says it is the demo, and Device access
+  // names the emulated devices rather than saying nothing is plugged in.
+  void demoNamesItselfAndItsEmulatedDevices() {
+    TWindowFixture::TOptions options;
+    options.demo = true;
+    TWindowFixture f(options);
+    QVERIFY(f.Settle());
+    QVERIFY(f.form->windowTitle().endsWith(QStringLiteral(" (demo: emulated wheel base and shifter)")));
+    QString text;
+    bool installOffered = true;
+    QTimer::singleShot(0, [&] {
+      auto* form = qobject_cast<TFormDeviceAccess*>(QApplication::activeModalWidget());
+      if (!form) return;
+      text = form->findChild<QPlainTextEdit*>(QStringLiteral("memoAccess"))->toPlainText();
+      installOffered = !form->findChild<QPushButton*>(QStringLiteral("btnInstallRule"))->isHidden();
+      form->reject();
+    });
+    f.Control<QAction>("DeviceAccess1")->trigger();
+    QVERIFY2(text.contains(QStringLiteral("This is the demo")), qPrintable(text));
+    for (const char* device : {"wheel base  6699:6000  interface 0", "wheel base  6699:6000  interface 1",
+                               "shifter  6699:7000  interface 0"})
+      QVERIFY2(text.contains(QLatin1String(device)), qPrintable(text));
+    QVERIFY(!installOffered);
   }
 
   void deviceAccessWindow() {

@@ -21,6 +21,7 @@
 #include "LoadConfigs.h"
 #include "WindowFixture.h"
 #include "views/controls/TDecimalSpinEdit.h"
+#include "settings/uRecentFolders.h"
 #include "views/fProfileImport.h"
 #include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
@@ -165,8 +166,9 @@ class ProfileFilesTest : public QObject {
       rows = grid->rowCount();
       for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, 0)->font().bold())
-          changed << QStringLiteral("%1: %2 -> %3")
-                         .arg(grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text());
+          changed << QStringLiteral("%1 [%2]: %3 -> %4")
+                         .arg(grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text(),
+                              grid->item(row, 3)->text());
     });
     Trigger(f, "ImportProfile1");
     QTRY_VERIFY(answer.shown);
@@ -174,14 +176,41 @@ class ProfileFilesTest : public QObject {
     QCOMPARE(rows, 24 + 16 + 12 + 13);  // every field of the records but the Preferences', not read yet
     const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
     QCOMPARE(changed,
-             QStringList({QStringLiteral("wheelBase.stopForce: %1 -> %2").arg(stop + 1).arg(stop),
-                          QStringLiteral("wheelBase.reverseForce: %1 -> %2").arg(onOff(!reverse), onOff(reverse)),
-                          QStringLiteral("motor.pwmFreq: %1 -> %2")
+             QStringList({QStringLiteral("Force Settings › Stop Force [wheelBase.stopForce]: %1 -> %2").arg(stop + 1).arg(stop),
+                          QStringLiteral("Game Effects › Reverse Force [wheelBase.reverseForce]: %1 -> %2").arg(onOff(!reverse), onOff(reverse)),
+                          QStringLiteral("PWM › Frequency [motor.pwmFreq]: %1 -> %2")
                               .arg(IndexToPwmFreq((freq + 1) % pwmFreq->count()))
                               .arg(IndexToPwmFreq(freq)),
-                          QStringLiteral("motor.Kp: 33.80690002441406 -> 33.806800842285156")}));
+                          QStringLiteral("PID Controller › Kp [motor.Kp]: 33.80690002441406 -> 33.806800842285156")}));
     QTRY_COMPARE(f.Status(), QStringLiteral("Profile import canceled"));
     QCOMPARE(ControlsProfile(f), edited);
+  }
+
+  // Each file dialog starts in the folder last used for its kind of file, the documents folder the
+  // first time; the settings file keeps the folder for the next start.
+  void fileDialogsStartWhereTheirKindWasLastUsed() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    QStringList asked;
+    QString answer;
+    SetFileNameHandler([&](QWidget*, TFileDialogKind, const QString&, const QString& suggested, const QString&) {
+      asked << suggested;
+      return answer;
+    });
+    QDir(f.folder.path()).mkpath(QStringLiteral("kept"));
+    const QString kept = f.FilePath(QStringLiteral("kept"));
+
+    answer = kept + QStringLiteral("/mine.json");
+    Trigger(f, "ExportProfile1");
+    QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile exported to ") + answer));
+    answer.clear();  // cancelled from here on
+    Trigger(f, "ImportProfile1");
+    Trigger(f, "SaveDiagnostics1");
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked[0], UserDocumentsFolder() + QStringLiteral("/profile-1.json"));
+    QCOMPARE(asked[1], kept);
+    QVERIFY2(asked[2].startsWith(UserDocumentsFolder() + QStringLiteral("/brevak-diagnostics-")), qPrintable(asked[2]));
+    QVERIFY(f.ReadFile(QStringLiteral("brevak.ini")).contains("[Folders]\r\nProfiles=" + kept.toUtf8()));
   }
 
   void preferencesAreExportedOnceReadFromTheWheelBase() {
@@ -271,12 +300,13 @@ class ProfileFilesTest : public QObject {
     TAnswerImport answer(true, [&](TFormProfileImport& dialog) {
       const auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("gridChanges"));
       for (int row = 0; row < grid->rowCount(); ++row)
-        rows << QStringLiteral("%1: %2 -> %3")
-                    .arg(grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text());
+        rows << QStringLiteral("%1 [%2]: %3 -> %4")
+                    .arg(grid->item(row, 0)->text(), grid->item(row, 1)->text(), grid->item(row, 2)->text(),
+                         grid->item(row, 3)->text());
     });
     Trigger(f, "ImportProfile1");
     QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Profile imported")));
-    QCOMPARE(rows, QStringList({QStringLiteral("general.forceMultiplier: 2.5 -> 3")}));
+    QCOMPARE(rows, QStringList({QStringLiteral("Options › Force Multiplier [general.forceMultiplier]: 2.5 -> 3")}));
 
     TFormSettings& dialog = f.form->FormSettings();
     dialog.open();

@@ -219,7 +219,7 @@ class ProfileLibraryTest : public QObject {
     QStringList changed;
     for (int row = 0; row < table->rowCount(); ++row)
       if (table->item(row, 0)->font().bold())
-        changed << table->item(row, 0)->text() + ": " + table->item(row, 1)->text() + " -> " + table->item(row, 2)->text();
+        changed << table->item(row, 1)->text() + ": " + table->item(row, 2)->text() + " -> " + table->item(row, 3)->text();
     QCOMPARE(changed, QStringList{"wheelBase.steeringAngle: 900 -> 540"});
   }
 };

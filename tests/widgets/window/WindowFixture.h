@@ -111,6 +111,7 @@ class TWindowFixture {
     TFreeSpace freeSpace;  // of the disk a trace or a recording goes to; empty: the real disk's
     // Changes the window's options last, just before it starts.
     std::function<void(TMainFormOptions&)> adjust;
+    bool demo = false;     // started as the demo program
   };
   static TOptions Devices(bool wheelBase, bool shifter, QByteArray settings = {},
                           QString settingsName = QStringLiteral("brevak.ini")) {
@@ -158,6 +159,7 @@ class TWindowFixture {
     formOptions.buildTabsWhenShown = options.buildTabsWhenShown;
     formOptions.freeSpace = options.freeSpace;
     if (options.adjust) options.adjust(formOptions);
+    formOptions.demo = options.demo;
     form = std::make_unique<TMainForm>(std::move(formOptions));
     if (options.completeAfterFirstPaint) {
       debugTabBuiltBeforeShow = form->findChild<QPlainTextEdit*>(QStringLiteral("sysLog")) != nullptr;

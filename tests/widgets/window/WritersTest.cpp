@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSlider>
@@ -246,7 +247,8 @@ class WritersTest : public QObject {
   }
 
   // Text that is no number the field can take is never turned into one: the action stops with an
-  // error that names the field and the text, nothing goes to the wheel base, and the text stays.
+  // error that names the field and the text, nothing goes to the wheel base, and the text stays,
+  // selected in the field, which has the focus again to be corrected.
   void typedTextThatIsNoNumberStopsTheWholeAction_data() {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("typed");
@@ -271,17 +273,29 @@ class WritersTest : public QObject {
     QVERIFY(f.SettleFirstConnection());
     f.Control<QComboBox>("cProfiles")->setCurrentIndex(2);
     auto* spinEdit = f.Control<TDecimalSpinEdit>(qPrintable(edit));
+    // The edit's tab shows, as when the user presses its button; its reads answered first.
+    auto* pages = f.Control<QTabWidget>("PageControl");
+    for (QWidget* w = spinEdit; w; w = w->parentWidget())
+      if (pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QVERIFY(f.Settle());
     TypeInto(spinEdit, typed);
     f.wheel->ClearReceived();
     f.messages.clear();
+    auto* pressed = f.Control<QPushButton>(qPrintable(button));
+    pressed->setFocus();
+    QTRY_VERIFY(pressed->hasFocus());
 
-    f.Control<QPushButton>(qPrintable(button))->click();
+    pressed->click();
 
     QCOMPARE(f.WheelRequests(), QStringList());
     QCOMPARE(f.messages.size(), size_t(1));
     QCOMPARE(f.messages[0].kind, TMessageKind::Error);
     QCOMPARE(f.messages[0].text, error);
     QCOMPARE(spinEdit->text(), typed);
+    QTRY_VERIFY(spinEdit->hasFocus());
+    QCOMPARE(spinEdit->findChild<QLineEdit*>()->selectedText(), typed);
     QVERIFY(!f.ReadFile(QStringLiteral("brevak.ini")).contains("ActiveProfile=2"));  // Save stopped too
   }
 
