@@ -16,6 +16,7 @@
 #include "app/controls/TColorSelector.h"
 #include "app/controls/TGridLine.h"
 #include "app/controls/TGridPanel.h"
+#include "app/controls/uContrast.h"
 #include "app/uDialogs.h"
 #include "links/TShifterLink.h"
 #include "shifter/uShifterGrid.h"
@@ -31,8 +32,6 @@ constexpr int NoReportItem = 0;
 constexpr int PositionReportItem = 1;
 constexpr int GearModeBit = 10;  // set: H-pattern; also gear 11
 constexpr uint32_t LedEffectBoxBits = 0xFFC00000;  // bits 22..31: one per check box
-
-const QColor GearLitColour(0x00, 0x80, 0x00);
 
 const QString CalibrateCaption = QStringLiteral("Calibrate");
 const QString FinishCaption = QStringLiteral("Finish");
@@ -64,15 +63,26 @@ std::array<QLabel*, 11> GearLabels(const Ui::TabShifter& ui) {
           ui.lblGear7, ui.lblGear8, ui.lblGear9, ui.lblGear10, ui.lblGear11};
 }
 
-// Lights a gear number green, or gives it back to the theme's text colour.
-void SetGearLabel(QLabel* label, bool lit) {
+// The engaged gear is a boxed white number on a dark green fill, readable on either theme's grid
+// and on the red circles, and told from the others by its box as well as by its colour.
+const QColor GearLitFill(0x1B, 0x5E, 0x20);
+
+QString GearName(const QLabel* label) { return QStringLiteral("Gear %1").arg(label->text()); }
+
+// Lights a gear number, or gives it back to its unlit look: the surface's text colour, or
+// `unlitText` where it sits on a picture of its own.
+void SetGearLabel(QLabel* label, bool lit, const QColor& unlitText = {}) {
+  QPalette palette;  // only the roles set here override what the label inherits
   if (lit) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, GearLitColour);
-    label->setPalette(palette);
-  } else {
-    label->setPalette(QPalette());  // inherit again: the theme colours it
+    palette.setColor(QPalette::Window, GearLitFill);
+    palette.setColor(QPalette::WindowText, ReadableTextOn(GearLitFill));
+  } else if (unlitText.isValid()) {
+    palette.setColor(QPalette::WindowText, unlitText);
   }
+  label->setPalette(palette);
+  label->setAutoFillBackground(lit);
+  label->setFrameStyle(lit ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+  label->setAccessibleName(lit ? GearName(label) + QStringLiteral(", engaged") : GearName(label));
 }
 
 grid::TLines LinesOf(const Ui::TabShifter& ui) {
@@ -137,9 +147,17 @@ void TShifterView::Setup() {
       RunGuarded([&] { GridLineMouseMove(line, event->globalPosition().toPoint()); });
     });
     connect(line, &TGridLine::mouseUp, this, guarded(&TShifterView::GridLineMouseUp));
+    connect(line, &TGridLine::stepRequested, this, [this, line](int delta) { RunGuarded([&] { GridLineStep(line, delta); }); });
   }
+  // The numbers under the grid sit on red circles, whatever the theme.
+  const QImage circle = ui->bg9->pixmap().toImage();
+  FCircleText = ReadableTextOn(circle.pixelColor(circle.width() / 2, circle.height() / 2));
+  const auto labels = GearLabels(*ui);
+  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], false, UnlitGearText(n));
   ShowParts(std::exchange(FStale, 0));
 }
+
+QColor TShifterView::UnlitGearText(size_t gearIndex) const { return gearIndex < 8 ? QColor() : FCircleText; }
 
 // --- following the link ----------------------------------------------------------------------
 
@@ -207,7 +225,7 @@ void TShifterView::ShowPosition() {
 void TShifterView::ShowGears() {
   const uint16_t gears = FLink.Gears();
   const auto labels = GearLabels(*ui);
-  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], IsBitSet(gears, int(n)));
+  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], IsBitSet(gears, int(n)), UnlitGearText(n));
   // The shifter's own mode wins over the box.
   ui->ShifterType->setCurrentIndex(
       int(IsBitSet(gears, GearModeBit) ? grid::TShifterType::HPattern : grid::TShifterType::Sequential));
@@ -389,6 +407,11 @@ void TShifterView::GridLineMouseMove(TGridLine* line, const QPoint& screenPos) {
 }
 
 void TShifterView::GridLineMouseUp() { FDragging = false; }
+
+void TShifterView::GridLineStep(TGridLine* line, int delta) {
+  // The same bounds as a drag: a line stays between its neighbours and on the grid.
+  line->setPosition(grid::DragTo(LineOf(*ui, line), line->position() + delta, LinesOf(*ui)));
+}
 
 // --- the layout and tips timers --------------------------------------------------------------
 
