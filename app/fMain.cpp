@@ -108,6 +108,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FStatusPanels->OnDrawPanel = [this](QPainter& painter, int panel, const QRect& rect) {
     StatusBarDrawPanel(painter, panel, rect);
   };
+  connect(FStatusPanels, &TStatusPanels::textChanged, this, &TMainForm::DescribeStatusBar);
+  DescribeStatusBar();
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
 
   FMarlConfig = std::make_unique<TMarlConfig>();

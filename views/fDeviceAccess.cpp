@@ -16,6 +16,7 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Device access"));
   memoAccess = new QPlainTextEdit(this);
   memoAccess->setObjectName(QStringLiteral("memoAccess"));
+  memoAccess->setAccessibleName(QStringLiteral("Device access report"));
   memoAccess->setReadOnly(true);
   memoAccess->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   memoAccess->setMinimumSize(900, 260);

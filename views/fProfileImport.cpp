@@ -31,6 +31,7 @@ TFormProfileImport::TFormProfileImport(QWidget* parent, const QString& fileName,
 
   auto* grid = new QTableWidget(int(rows.size()), 3);
   grid->setObjectName(QStringLiteral("gridChanges"));
+  grid->setAccessibleName(QStringLiteral("Changes"));
   grid->setHorizontalHeaderLabels(
       {QStringLiteral("Field"), QStringLiteral("Current"), QStringLiteral("From the file")});
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
