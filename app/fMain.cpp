@@ -5,6 +5,7 @@
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include "views/fGuide.h"
+#include "app/controls/TTabBarAccessible.h"
 #include "app/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
@@ -98,6 +100,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
+  // Before the tab bar exists: a screen reader is to see only the tabs it shows.
+  [[maybe_unused]] static const bool tabBarsInstalled = (QAccessible::installFactory(TabBarAccessibleFactory), true);
   ui->setupUi(this);
   ui->E1->setShortcuts({ui->E1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});  // Alt+X, and the usual key
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);

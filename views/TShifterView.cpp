@@ -69,20 +69,18 @@ const QColor GearLitFill(0x1B, 0x5E, 0x20);
 
 QString GearName(const QLabel* label) { return QStringLiteral("Gear %1").arg(label->text()); }
 
-// Lights a gear number, or gives it back to its unlit look: the surface's text colour, or
-// `unlitText` where it sits on a picture of its own.
-void SetGearLabel(QLabel* label, bool lit, const QColor& unlitText = {}) {
-  QPalette palette;  // only the roles set here override what the label inherits
-  if (lit) {
-    palette.setColor(QPalette::Window, GearLitFill);
-    palette.setColor(QPalette::WindowText, ReadableTextOn(GearLitFill));
-  } else if (unlitText.isValid()) {
-    palette.setColor(QPalette::WindowText, unlitText);
-  }
+// Lights a gear number, or gives it back to its unlit look, `unlitText` on what lies behind it.
+// `outlined`: on a red circle the fill is about as dark as the circle, and a white outline sets
+// it off; the numbers on the grid fill their narrow boxes, which an outline would cut.
+void SetGearLabel(QLabel* label, bool lit, const QColor& unlitText, bool outlined) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, GearLitFill);
+  palette.setColor(QPalette::WindowText, lit ? ReadableTextOn(GearLitFill) : unlitText);
   label->setPalette(palette);
   label->setAutoFillBackground(lit);
-  label->setFrameStyle(lit ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-  label->setAccessibleName(lit ? GearName(label) + QStringLiteral(", engaged") : GearName(label));
+  label->setFrameStyle(lit && outlined ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+  const QString name = lit ? GearName(label) + QStringLiteral(", engaged") : GearName(label);
+  if (label->accessibleName() != name) label->setAccessibleName(name);  // a change is read out
 }
 
 grid::TLines LinesOf(const Ui::TabShifter& ui) {
@@ -152,12 +150,19 @@ void TShifterView::Setup() {
   // The numbers under the grid sit on red circles, whatever the theme.
   const QImage circle = ui->bg9->pixmap().toImage();
   FCircleText = ReadableTextOn(circle.pixelColor(circle.width() / 2, circle.height() / 2));
-  const auto labels = GearLabels(*ui);
-  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], false, UnlitGearText(n));
+  // The theme colours the grid; the numbers on it follow.
+  connect(ui->ShifterGrid, &TGridPanel::surfaceChanged, this, [this] {
+    for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, FGearLit[n]);
+  });
+  for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, false);
   ShowParts(std::exchange(FStale, 0));
 }
 
-QColor TShifterView::UnlitGearText(size_t gearIndex) const { return gearIndex < 8 ? QColor() : FCircleText; }
+void TShifterView::LightGear(size_t gearIndex, bool lit) {
+  FGearLit[gearIndex] = lit;
+  const bool onCircle = gearIndex >= 8;
+  SetGearLabel(GearLabels(*ui)[gearIndex], lit, onCircle ? FCircleText : ui->ShifterGrid->textColor(), onCircle);
+}
 
 // --- following the link ----------------------------------------------------------------------
 
@@ -224,8 +229,7 @@ void TShifterView::ShowPosition() {
 
 void TShifterView::ShowGears() {
   const uint16_t gears = FLink.Gears();
-  const auto labels = GearLabels(*ui);
-  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], IsBitSet(gears, int(n)), UnlitGearText(n));
+  for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, IsBitSet(gears, int(n)));
   // The shifter's own mode wins over the box.
   ui->ShifterType->setCurrentIndex(
       int(IsBitSet(gears, GearModeBit) ? grid::TShifterType::HPattern : grid::TShifterType::Sequential));
@@ -361,8 +365,7 @@ void TShifterView::ShifterPosTimer() {
     if (ui->comboDebugStat->currentIndex() == PositionReportItem) {
       ui->ShifterOnline->show();
       // While the marker shows where the stick is, the grid's numbers stay unlit.
-      const auto labels = GearLabels(*ui);
-      for (size_t n = 0; n < 8; ++n) SetGearLabel(labels[n], false);
+      for (size_t n = 0; n < 8; ++n) LightGear(n, false);
     } else {
       ui->ShifterOnline->hide();
     }

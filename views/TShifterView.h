@@ -86,8 +86,8 @@ class TShifterView : public TTabView {
   // The LED effect mask: the check boxes' ten bits, the others as the shifter last reported them.
   uint32_t LedEffects() const;
   TShifterConfig ConfigFromControls() const;
-  // Invalid for the numbers on the grid, which take the grid's text colour.
-  QColor UnlitGearText(size_t gearIndex) const;
+  // Lights gear number gearIndex + 1 or puts it out, in the colours of what lies behind it.
+  void LightGear(size_t gearIndex, bool lit);
   std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
 
   TViewContext FContext;
@@ -97,6 +97,7 @@ class TShifterView : public TTabView {
   // The marker's pictures: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
   QColor FCircleText;  // the numbers' colour on the red circles
+  std::array<bool, 11> FGearLit{};
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;

@@ -160,6 +160,9 @@ def names(app):
     for tab in tabs:
         press(tab)
         time.sleep(0.3)
+        # A tab the bar doesn't show must not be found either: it would lead to an empty page.
+        if all(a.get_role() == Atspi.Role.PAGE_TAB for a in interactive(window)):
+            problems.append(f"tab \"{tab.get_name()}\" leads to a page with nothing on it")
         check_page(f"tab \"{tab.get_name()}\"", window, problems)
     for item in ("Preferences", "Help", "Device access…"):
         menu_item = find(window, lambda a: a.get_role() == Atspi.Role.MENU_ITEM and a.get_child_count() == 0 and a.get_name() == item)

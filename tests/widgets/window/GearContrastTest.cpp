@@ -62,17 +62,21 @@ class GearContrastTest : public QObject {
   Q_OBJECT
  private slots:
   void numbersReadInEveryThemeAndState_data() {
+    QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("theme");
-    QTest::newRow("dark") << QByteArray("D1");
-    QTest::newRow("light") << QByteArray("L1");
+    QTest::newRow("dark") << QByteArray("L1") << QByteArray("D1");
+    QTest::newRow("light") << QByteArray("D1") << QByteArray("L1");
   }
   void numbersReadInEveryThemeAndState() {
+    QFETCH(QByteArray, first);
     QFETCH(QByteArray, theme);
     TShifterWindow f;
-    f.Control<QAction>(theme.constData())->trigger();
+    // The tab is built in the other theme: the grid follows the user's choice of theme.
+    f.Control<QAction>(first.constData())->trigger();
     QVERIFY(f.ShowShifterTab());
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.Control<QAction>(theme.constData())->trigger();
 
     // Three gear words between them light and darken every number, the mode gear included.
     const uint16_t words[] = {0x0000, 0x0401, 0x0702};
