@@ -5,6 +5,7 @@
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QScreen>
 
 #include "views/fGuide.h"
+#include "views/controls/TTabBarAccessible.h"
 #include "views/uDialogs.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
@@ -99,6 +101,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
+  // Before the tab bar exists: a screen reader is to see only the tabs it shows.
+  [[maybe_unused]] static const bool tabBarsInstalled = (QAccessible::installFactory(TabBarAccessibleFactory), true);
   ui->setupUi(this);
   ui->E1->setShortcuts({ui->E1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});  // Alt+X, and the usual key
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
@@ -109,6 +113,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FStatusPanels->OnDrawPanel = [this](QPainter& painter, int panel, const QRect& rect) {
     StatusBarDrawPanel(painter, panel, rect);
   };
+  connect(FStatusPanels, &TStatusPanels::textChanged, this, &TMainForm::DescribeStatusBar);
+  DescribeStatusBar();
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
 
   FMarlConfig = std::make_unique<TMarlConfig>();

@@ -159,6 +159,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // says it is a live-figure report.
   void LogStampedLine(const QString& line, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+  // What a screen reader reads for the status bar: the lights, the last message and the firmware
+  // version; a connection change is read out as the change of this name.
+  void DescribeStatusBar();
   void enableLogTofileClick();
 
   // --- command packets and request tracking ---

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 
 #include "app/fMain.h"
 #include "log/uLogTime.h"
@@ -61,6 +62,18 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
   const int dx = qRound((FStatusPanels->Width(panel) - LightSize) / 2 * ppi / 96.0);
   const int dy = qRound((FStatusPanels->height() - LightSize) / 2 * ppi / 96.0);
   painter.drawPixmap(rect.left() + dx, rect.top() + dy, LightSize, LightSize, connected ? FLightConnected : FLightOffline);
+}
+
+void TMainForm::DescribeStatusBar() {
+  // Each light is followed by the panel that names its device.
+  QStringList parts;
+  for (int light : {WheelBaseLight, ShifterLight, PedalLight})
+    parts << FStatusPanels->Text(light + 1) + QStringLiteral(": ") + FStatusPanels->Text(light).toLower();
+  const QString message = FStatusPanels->Text(StatusPanel);
+  if (!message.isEmpty()) parts << message;
+  parts << QStringLiteral("Firmware ") + FStatusPanels->Text(FirmwarePanel);
+  const QString spoken = parts.join(QStringLiteral(". "));
+  if (FStatusPanels->accessibleName() != spoken) FStatusPanels->setAccessibleName(spoken);
 }
 
 void TMainForm::enableLogTofileClick() { FDebugView->enableLogTofileClick(); }

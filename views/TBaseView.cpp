@@ -114,6 +114,15 @@ void TBaseView::Setup() {
           }));
   connect(&FWheelFrame, &QTimer::timeout, this, Guarded([this] { WheelFrameTimer(); }));
 
+  // The roll-out lies at the top of the middle column: Tab reaches it after the left column and
+  // before what lies under it, its own controls right after its header.
+  QWidget* previous = ui->sOverall->previousInFocusChain();
+  for (QWidget* control : ui->gameEffectPanel->findChildren<QWidget*>())
+    if (control->focusPolicy() & Qt::TabFocus) {
+      QWidget::setTabOrder(previous, control);
+      previous = control;
+    }
+
   TWheelBaseLink& link = FContext.wheelBase;
   connect(&link, &TWheelBaseLink::configurationArrived, this, &TBaseView::ShowRecord);
   connect(&link, &TWheelBaseLink::profileLoaded, this, &TBaseView::ProfileLoaded);

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "views/controls/TFileNameEdit.h"
@@ -68,6 +69,7 @@ TDebugView::~TDebugView() = default;
 
 void TDebugView::Setup() {
   ui->setupUi(Page());
+  ui->LogfileSelector->lineEdit()->setAccessibleName(ui->LogfileSelector->accessibleName());
   // Every command-interface report adds a log line; the memo keeps the latest lines (the file
   // "application.log" keeps them all), so a device streaming for hours can't exhaust memory and
   // the memo's cost doesn't grow with its age.

@@ -55,14 +55,14 @@ void THardwareView::ShowRecord(uint8_t objectType) {
 }
 
 void THardwareView::KeepLayout() {
-  if (!ui) return;
+  if (!Built()) return;
   for (QWidget* box : {static_cast<QWidget*>(ui->chkReverseEncoder), static_cast<QWidget*>(ui->chkUseZ),
                        static_cast<QWidget*>(ui->chkAbsEncoder)})
     box->setFixedWidth(300);
 }
 
 uint16_t THardwareView::FfbFreq() const {
-  if (ui) return IndexToFfbFreq(ui->comboFFBFreq->currentIndex());
+  if (Built()) return IndexToFfbFreq(ui->comboFFBFreq->currentIndex());
   // Not built yet: the box will show what the wheel base reported, as its items have it.
   const std::optional<std::vector<uint8_t>> motor = FContext.wheelBase.DeviceRecord(ObjectType::MotorConfig);
   return IndexToFfbFreq(motor ? FfbFreqToIndex(TMotorConfig::Decode(*motor).ffbFreq) : DefaultFfbFreqIndex);

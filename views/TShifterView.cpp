@@ -16,6 +16,7 @@
 #include "views/controls/TColorSelector.h"
 #include "views/controls/TGridLine.h"
 #include "views/controls/TGridPanel.h"
+#include "views/controls/uContrast.h"
 #include "views/uDialogs.h"
 #include "links/TShifterLink.h"
 #include "shifter/uShifterGrid.h"
@@ -31,8 +32,6 @@ constexpr int NoReportItem = 0;
 constexpr int PositionReportItem = 1;
 constexpr int GearModeBit = 10;  // set: H-pattern; also gear 11
 constexpr uint32_t LedEffectBoxBits = 0xFFC00000;  // bits 22..31: one per check box
-
-const QColor GearLitColour(0x00, 0x80, 0x00);
 
 const QString CalibrateCaption = QStringLiteral("Calibrate");
 const QString FinishCaption = QStringLiteral("Finish");
@@ -64,15 +63,24 @@ std::array<QLabel*, 11> GearLabels(const Ui::TabShifter& ui) {
           ui.lblGear7, ui.lblGear8, ui.lblGear9, ui.lblGear10, ui.lblGear11};
 }
 
-// Lights a gear number green, or gives it back to the theme's text colour.
-void SetGearLabel(QLabel* label, bool lit) {
-  if (lit) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, GearLitColour);
-    label->setPalette(palette);
-  } else {
-    label->setPalette(QPalette());  // inherit again: the theme colours it
-  }
+// The engaged gear is a boxed white number on a dark green fill, readable on either theme's grid
+// and on the red circles, and told from the others by its box as well as by its colour.
+const QColor GearLitFill(0x1B, 0x5E, 0x20);
+
+QString GearName(const QLabel* label) { return QStringLiteral("Gear %1").arg(label->text()); }
+
+// Lights a gear number, or gives it back to its unlit look, `unlitText` on what lies behind it.
+// `outlined`: on a red circle the fill is about as dark as the circle, and a white outline sets
+// it off; the numbers on the grid fill their narrow boxes, which an outline would cut.
+void SetGearLabel(QLabel* label, bool lit, const QColor& unlitText, bool outlined) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, GearLitFill);
+  palette.setColor(QPalette::WindowText, lit ? ReadableTextOn(GearLitFill) : unlitText);
+  label->setPalette(palette);
+  label->setAutoFillBackground(lit);
+  label->setFrameStyle(lit && outlined ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+  const QString name = lit ? GearName(label) + QStringLiteral(", engaged") : GearName(label);
+  if (label->accessibleName() != name) label->setAccessibleName(name);  // a change is read out
 }
 
 grid::TLines LinesOf(const Ui::TabShifter& ui) {
@@ -137,8 +145,23 @@ void TShifterView::Setup() {
       RunGuarded([&] { GridLineMouseMove(line, event->globalPosition().toPoint()); });
     });
     connect(line, &TGridLine::mouseUp, this, guarded(&TShifterView::GridLineMouseUp));
+    connect(line, &TGridLine::stepRequested, this, [this, line](int delta) { RunGuarded([&] { GridLineStep(line, delta); }); });
   }
+  // The numbers under the grid sit on red circles, whatever the theme.
+  const QImage circle = ui->bg9->pixmap().toImage();
+  FCircleText = ReadableTextOn(circle.pixelColor(circle.width() / 2, circle.height() / 2));
+  // The theme colours the grid; the numbers on it follow.
+  connect(ui->ShifterGrid, &TGridPanel::surfaceChanged, this, [this] {
+    for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, FGearLit[n]);
+  });
+  for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, false);
   ShowParts(std::exchange(FStale, 0));
+}
+
+void TShifterView::LightGear(size_t gearIndex, bool lit) {
+  FGearLit[gearIndex] = lit;
+  const bool onCircle = gearIndex >= 8;
+  SetGearLabel(GearLabels(*ui)[gearIndex], lit, onCircle ? FCircleText : ui->ShifterGrid->textColor(), onCircle);
 }
 
 // --- following the link ----------------------------------------------------------------------
@@ -206,8 +229,7 @@ void TShifterView::ShowPosition() {
 
 void TShifterView::ShowGears() {
   const uint16_t gears = FLink.Gears();
-  const auto labels = GearLabels(*ui);
-  for (size_t n = 0; n < labels.size(); ++n) SetGearLabel(labels[n], IsBitSet(gears, int(n)));
+  for (size_t n = 0; n < FGearLit.size(); ++n) LightGear(n, IsBitSet(gears, int(n)));
   // The shifter's own mode wins over the box.
   ui->ShifterType->setCurrentIndex(
       int(IsBitSet(gears, GearModeBit) ? grid::TShifterType::HPattern : grid::TShifterType::Sequential));
@@ -343,8 +365,7 @@ void TShifterView::ShifterPosTimer() {
     if (ui->comboDebugStat->currentIndex() == PositionReportItem) {
       ui->ShifterOnline->show();
       // While the marker shows where the stick is, the grid's numbers stay unlit.
-      const auto labels = GearLabels(*ui);
-      for (size_t n = 0; n < 8; ++n) SetGearLabel(labels[n], false);
+      for (size_t n = 0; n < 8; ++n) LightGear(n, false);
     } else {
       ui->ShifterOnline->hide();
     }
@@ -389,6 +410,11 @@ void TShifterView::GridLineMouseMove(TGridLine* line, const QPoint& screenPos) {
 }
 
 void TShifterView::GridLineMouseUp() { FDragging = false; }
+
+void TShifterView::GridLineStep(TGridLine* line, int delta) {
+  // The same bounds as a drag: a line stays between its neighbours and on the grid.
+  line->setPosition(grid::DragTo(LineOf(*ui, line), line->position() + delta, LinesOf(*ui)));
+}
 
 // --- the layout and tips timers --------------------------------------------------------------
 

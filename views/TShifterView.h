@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QColor>
 #include <QPixmap>
 #include <QPoint>
 
@@ -53,6 +54,8 @@ class TShifterView : public TTabView {
   void GridLineMouseDown(TGridLine* line, const QPoint& screenPos);
   void GridLineMouseMove(TGridLine* line, const QPoint& screenPos);
   void GridLineMouseUp();
+  // An arrow key on a focused line moves it `delta` pixels, within the bounds a drag keeps.
+  void GridLineStep(TGridLine* line, int delta);
 
   // Rebuilds the LED effect mask from the check boxes and tells it (ledEffectsShown).
   void UpdateLEDEffects();
@@ -83,6 +86,8 @@ class TShifterView : public TTabView {
   // The LED effect mask: the check boxes' ten bits, the others as the shifter last reported them.
   uint32_t LedEffects() const;
   TShifterConfig ConfigFromControls() const;
+  // Lights gear number gearIndex + 1 or puts it out, in the colours of what lies behind it.
+  void LightGear(size_t gearIndex, bool lit);
   std::array<QWidget*, 5> CalibrationLockedControls() const;  // disabled while the shifter calibrates
 
   TViewContext FContext;
@@ -91,6 +96,8 @@ class TShifterView : public TTabView {
   unsigned FStale = 0;  // the parts reported while the tab was hidden or not built
   // The marker's pictures: "logo" (connected) and "offline".
   QPixmap FLightConnected, FLightOffline;
+  QColor FCircleText;  // the numbers' colour on the red circles
+  std::array<bool, 11> FGearLit{};
   bool FDragging = false;
   QPoint FMouseDownLocation;
   QPoint FLineStartingLocation;

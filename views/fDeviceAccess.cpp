@@ -18,6 +18,7 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent, std::function<QString()> e
   setWindowTitle(QStringLiteral("Device access"));
   memoAccess = new QPlainTextEdit(this);
   memoAccess->setObjectName(QStringLiteral("memoAccess"));
+  memoAccess->setAccessibleName(QStringLiteral("Device access report"));
   memoAccess->setReadOnly(true);
   memoAccess->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   memoAccess->setMinimumSize(900, 260);

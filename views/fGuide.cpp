@@ -42,6 +42,7 @@ TFormGuide::TFormGuide(QWidget* parent) : QDialog(parent), FBrowser(new TGuideBr
   setWindowTitle(QStringLiteral("Brevak Configuration help"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   FBrowser->setObjectName(QStringLiteral("GuideText"));
+  FBrowser->setAccessibleName(QStringLiteral("Guide"));
   FBrowser->setOpenExternalLinks(true);
   FBrowser->setMinimumSize(TGuideBrowser::MaxPictureWidth + 60, 560);
   FBrowser->setSource(QUrl(QString::fromLatin1(GuideSource)), QTextDocument::MarkdownResource);

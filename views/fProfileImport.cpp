@@ -16,6 +16,7 @@ QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const Q
                             const QHash<QString, QString>& captions) {
   auto* grid = new QTableWidget(int(rows.size()), 4);
   grid->setObjectName(QStringLiteral("gridChanges"));
+  grid->setAccessibleName(QStringLiteral("Changes"));
   grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field"), QStringLiteral("In the file")} + columns);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);

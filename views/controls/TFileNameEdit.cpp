@@ -31,6 +31,7 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
   FBrowse->setObjectName(QStringLiteral("browse"));
   FBrowse->setText(QStringLiteral("..."));
   FBrowse->setToolTip(tr("Browse"));
+  FBrowse->setAccessibleName(tr("Browse"));
   FBrowse->setFocusPolicy(Qt::TabFocus);
 
   connect(FEdit, &QLineEdit::textChanged, this, &TFileNameEdit::textChanged);

@@ -1,5 +1,6 @@
 #include "views/controls/TGridLine.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,8 +8,11 @@ namespace brevak {
 
 TGridLine::TGridLine(QWidget* parent) : QWidget(parent) {
   // The hint names the line ("X1", "Y2") so the user can tell the boundaries apart.
-  connect(this, &QObject::objectNameChanged, this,
-          [this](const QString& name) { setToolTip(name.toUpper()); });
+  connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+    setToolTip(name.toUpper());
+    Describe();
+  });
+  setFocusPolicy(Qt::StrongFocus);
   setOrientation(FOrientation);
 }
 
@@ -17,6 +21,13 @@ void TGridLine::setOrientation(Qt::Orientation orientation) {
   setCursor(orientation == Qt::Vertical ? Qt::SplitHCursor : Qt::SplitVCursor);
   updateGeometry();
   update();
+  Describe();
+}
+
+void TGridLine::Describe() {
+  const QString direction = FOrientation == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
+  setAccessibleName(QStringLiteral("Grid line %1").arg(objectName().toUpper()));
+  setAccessibleDescription(QStringLiteral("%1 line at %2").arg(direction).arg(position()));
 }
 
 int TGridLine::position() const { return FOrientation == Qt::Vertical ? x() : y(); }
@@ -38,7 +49,37 @@ void TGridLine::paintEvent(QPaintEvent*) {
   const QRect stroke = FOrientation == Qt::Vertical
                            ? QRect(StrokeOffset, 0, StrokeWidth, height())
                            : QRect(0, StrokeOffset, width(), StrokeWidth);
-  painter.fillRect(stroke, palette().color(QPalette::ToolTipBase));
+  // A focused line is drawn in the selection colour and twice as wide.
+  const bool focused = hasFocus();
+  painter.fillRect(focused ? stroke.adjusted(-StrokeWidth / 2, -StrokeWidth / 2, StrokeWidth / 2, StrokeWidth / 2) : stroke,
+                   palette().color(focused ? QPalette::Highlight : QPalette::ToolTipBase));
+}
+
+void TGridLine::keyPressEvent(QKeyEvent* event) {
+  const bool vertical = FOrientation == Qt::Vertical;
+  const int back = vertical ? Qt::Key_Left : Qt::Key_Up;
+  const int forward = vertical ? Qt::Key_Right : Qt::Key_Down;
+  if (event->key() != back && event->key() != forward) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int step = event->modifiers() & Qt::ShiftModifier ? ShiftStep : 1;
+  emit stepRequested(event->key() == back ? -step : step);
+}
+
+void TGridLine::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TGridLine::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+void TGridLine::moveEvent(QMoveEvent* event) {
+  Describe();
+  QWidget::moveEvent(event);
 }
 
 void TGridLine::mousePressEvent(QMouseEvent* event) { emit mouseDown(event); }

@@ -1,10 +1,12 @@
 #pragma once
 // A boundary line of the shifter's calibration grid: a transparent 20-pixel-thick box with a 2-pixel
 // stroke 10 pixels inside its left (vertical line) or top (horizontal line) edge. The box is what
-// the user grabs; the line only reports the mouse, the window does the dragging.
+// the user grabs; the line only reports the mouse and the arrow keys, the window does the moving.
+// It takes focus, so a keyboard user moves it with the arrow keys across it (Shift: larger steps).
 
 #include <QWidget>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace brevak {
@@ -17,6 +19,7 @@ class TGridLine : public QWidget {
   static constexpr int Thickness = 20;
   static constexpr int StrokeOffset = 10;
   static constexpr int StrokeWidth = 2;
+  static constexpr int ShiftStep = 10;
 
   explicit TGridLine(QWidget* parent = nullptr);
 
@@ -34,14 +37,22 @@ class TGridLine : public QWidget {
   void mouseDown(QMouseEvent* event);
   void mouseMove(QMouseEvent* event);
   void mouseUp(QMouseEvent* event);
+  // An arrow key across the line asks to move it by `delta` pixels.
+  void stepRequested(int delta);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  void Describe();  // the line's name and value for screen readers
+
   Qt::Orientation FOrientation = Qt::Vertical;
 };
 

@@ -4,28 +4,22 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "views/controls/uContrast.h"
+
 namespace brevak {
 
 namespace {
 constexpr int MinimumLineContrast = 64;  // difference in lightness, 0..255
 }
 
-TGridPanel::TGridPanel(QWidget* parent) : QWidget(parent) { FollowSurface(); }
+TGridPanel::TGridPanel(QWidget* parent) : QWidget(parent) {}
 
 void TGridPanel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) FollowSurface();
+  if (event->type() == QEvent::PaletteChange) emit surfaceChanged();
   QWidget::changeEvent(event);
 }
 
-void TGridPanel::FollowSurface() {
-  // The gear numbers on the grid take their colour from here: black on a light surface, white on
-  // a dark one, whatever the theme's text colour is.
-  const QColor text = surfaceColor().lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
-  if (palette().color(QPalette::WindowText) == text) return;  // also ends the change this causes
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, text);
-  setPalette(p);
-}
+QColor TGridPanel::textColor() const { return ReadableTextOn(surfaceColor()); }
 
 void TGridPanel::paintTrail(const QPoint& topLeft, const QPixmap& picture) {
   if (FTrail.size() != size()) {

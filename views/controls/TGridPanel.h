@@ -22,14 +22,18 @@ class TGridPanel : public QWidget {
   // The grid lines are drawn in the tool-tip colour. The surface is the palette's base colour
   // unless that is too close to them; then the dark or light shade that sets them off better.
   QColor surfaceColor() const;
+  // The colour of text on the surface: black or white, whichever reads better. The panel keeps
+  // no palette of its own, so it follows the theme; what sits on it follows surfaceChanged.
+  QColor textColor() const;
+
+ signals:
+  void surfaceChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  void FollowSurface();  // the children's text colour set off against the surface
-
   QImage FTrail;  // transparent where nothing has been painted; sized to the panel when painted on
 };
 

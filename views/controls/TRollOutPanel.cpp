@@ -18,6 +18,8 @@ TRollOutPanel::TRollOutPanel(QWidget* parent) : QWidget(parent), FHeader(new QTo
   FHeader->setObjectName(QStringLiteral("rollOutHeader"));
   FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   FHeader->setFocusPolicy(Qt::TabFocus);
+  // A toggle button: a screen reader tells it is pressed while the panel is open.
+  FHeader->setCheckable(true);
   connect(FHeader, &QToolButton::clicked, this, &TRollOutPanel::toggle);
   // The expanded panel lies over other controls, so it must paint its whole area.
   setAutoFillBackground(true);
@@ -49,6 +51,9 @@ void TRollOutPanel::setCollapsed(bool collapsed) {
 
 void TRollOutPanel::applyState() {
   FHeader->setArrowType(FCollapsed ? Qt::DownArrow : Qt::UpArrow);
+  FHeader->setChecked(!FCollapsed);
+  FHeader->setAccessibleDescription(FCollapsed ? QStringLiteral("Collapsed: press to expand")
+                                               : QStringLiteral("Expanded: press to collapse"));
   if (FCollapsed) {
     for (QObject* child : children()) hideContent(child);
     qApp->removeEventFilter(this);

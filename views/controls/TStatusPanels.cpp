@@ -17,6 +17,7 @@ void TStatusPanels::SetText(int panel, const QString& text) {
   if (p.text == text) return;
   p.text = text;
   update(PanelRect(panel));
+  emit textChanged(panel);
 }
 
 void TStatusPanels::SetWidth(int panel, int width) {

@@ -35,6 +35,9 @@ class TStatusPanels : public QWidget {
 
   QSize sizeHint() const override;
 
+ signals:
+  void textChanged(int panel);
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

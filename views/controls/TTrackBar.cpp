@@ -22,12 +22,22 @@ TTrackBar::TTrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(ori
   connect(this, &QSlider::sliderPressed, this, &TTrackBar::showPositionTip);
   connect(this, &QSlider::valueChanged, this, [this] {
     if (isSliderDown()) showPositionTip();
+    DescribeValue();
   });
   connect(this, &QSlider::sliderReleased, this, &TTrackBar::hidePositionTip);
+  DescribeValue();
+}
+
+void TTrackBar::DescribeValue() {
+  // A screen reader reads the number the slider holds; the text at its right end, with its unit,
+  // is the slider's description.
+  const QString shown = valueText();
+  if (accessibleDescription() != shown) setAccessibleDescription(shown);
 }
 
 void TTrackBar::setValueSuffix(const QString& suffix) {
   FValueSuffix = suffix;
+  DescribeValue();
   update();
 }
 

@@ -35,6 +35,7 @@ class TTrackBar : public QSlider {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void DescribeValue();
   void showPositionTip();
   void hidePositionTip();
 

@@ -103,6 +103,43 @@ class CalibrationGridTest : public QObject {
     QCOMPARE(f.ShifterRequests(), QStringList());  // only the screen changes, until Save
   }
 
+  void arrowKeysMoveAFocusedLine_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("position");
+    QTest::newRow("x2 right") << 1 << int(Qt::Key_Right) << int(Qt::NoModifier) << 1 << 113;
+    QTest::newRow("x2 left, Shift") << 1 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 2 << 92;
+    QTest::newRow("x2 held left stops short of x1") << 1 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 20 << 62;
+    QTest::newRow("x3 held right stops at the edge") << 2 << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 20 << 235;
+    QTest::newRow("x1 up: not across it") << 0 << int(Qt::Key_Up) << int(Qt::NoModifier) << 1 << 52;
+    QTest::newRow("y1 down, Shift") << 3 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << 1 << 92;
+    QTest::newRow("y2 up") << 4 << int(Qt::Key_Up) << int(Qt::NoModifier) << 3 << 161;
+    QTest::newRow("y1 held up stops at the top") << 3 << int(Qt::Key_Up) << int(Qt::ShiftModifier) << 20 << 10;
+  }
+  void arrowKeysMoveAFocusedLine() {
+    QFETCH(int, line);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    QFETCH(int, position);
+    TShifterWindow f;
+    QVERIFY(ShowOnTheShifterTab(f));
+    f.shifter->ClearReceived();
+    auto* grid = f.Control<TGridLine>(LineNames[line]);
+    grid->setFocus(Qt::TabFocusReason);
+    QVERIFY(grid->hasFocus());
+
+    for (int n = 0; n < presses; ++n) QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QList<int> expected = StartLines;
+    expected[line] = position;
+    QCOMPARE(Lines(f), expected);
+    QVERIFY(grid->accessibleDescription().endsWith(QStringLiteral(" at %1").arg(position)));
+    QCOMPARE(f.ShifterRequests(), QStringList());  // only the screen changes, until Save
+  }
+
   void gearNumbersSitInTheirZones_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("gridLabels");  // gridX1, gridX2, gridX3, gridY1, gridY2

@@ -37,6 +37,11 @@ class EveryTabTest : public QObject {
     QVERIFY(f.SettleFirstConnection());
     for (const char* control : {"btnHardwareApply", "btnShifterSave", "sysLog"})
       QVERIFY2(!f.form->findChild<QWidget*>(QString::fromLatin1(control)), control);
+    // The timers that look after the tabs leave a tab not built alone.
+    f.form->DevMonTimer();
+    f.form->WidthControllerTimer();
+    f.form->ShifterPosTimer();
+    f.form->timerTipsTimer();
 
     f.Show("TabHardware");
     QTRY_COMPARE(f.Control<TDecimalSpinEdit>("xAxisMax")->value(), 1234.0);

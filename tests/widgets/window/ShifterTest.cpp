@@ -38,7 +38,8 @@ const char* const ConfigRead = "1409000001f1000000";
 const char* const PositionRead = "1409000002f1000000";
 const char* const Ack241 = "1409069090f1900000";  // slot 6: "Profile 1" is selected
 
-bool IsLitGreen(const QLabel* label) { return label->palette().color(QPalette::WindowText) == QColor(0x00, 0x80, 0x00); }
+// An engaged gear says so to a screen reader; how it looks is the contrast test's.
+bool IsEngaged(const QLabel* label) { return label->accessibleName().endsWith(QLatin1String(", engaged")); }
 
 const char* const EffectBoxes[] = {"chkHalloweenEyesEffect", "chkFadeEffect",         "chkColorWipeEffect",
                                    "chkRainbowEffect",       "chkRainbowCycleEffect", "chkTheaterChaseEffect",
@@ -340,7 +341,7 @@ class ShifterTest : public QObject {
     const auto lit = [&] {
       QStringList gears;
       for (int gear = 1; gear <= 11; ++gear)
-        if (IsLitGreen(f.Control<QLabel>(qPrintable(QStringLiteral("lblGear%1").arg(gear))))) gears << QString::number(gear);
+        if (IsEngaged(f.Control<QLabel>(qPrintable(QStringLiteral("lblGear%1").arg(gear))))) gears << QString::number(gear);
       return gears;
     };
 
@@ -378,13 +379,13 @@ class ShifterTest : public QObject {
     QVERIFY(f.InjectGears(0x0401));
     QVERIFY(f.WaitFor([&] { return f.LoadShifterMark() == QLatin1String("0"); }));
     QCOMPARE(f.ShifterRequests(), QStringList({"ShifterReload", "LoadShifterConfig", "Ack-241"}));
-    QVERIFY(!IsLitGreen(f.Control<QLabel>("lblGear1")));
+    QVERIFY(!IsEngaged(f.Control<QLabel>("lblGear1")));
     QCOMPARE(type->currentIndex(), 1);
 
     f.shifter->DropNextReplies(2);  // what showing the tab asks for goes unanswered
     f.Show("TabShifter");
-    QVERIFY(IsLitGreen(f.Control<QLabel>("lblGear1")));
-    QVERIFY(IsLitGreen(f.Control<QLabel>("lblGear11")));
+    QVERIFY(IsEngaged(f.Control<QLabel>("lblGear1")));
+    QVERIFY(IsEngaged(f.Control<QLabel>("lblGear11")));
     QCOMPARE(type->currentIndex(), 0);
   }
 
