@@ -1,7 +1,8 @@
 #pragma once
-// The main window: owns the HID controller, the settings store, the file logger, the device
-// references, the request bookkeeping, every timer and every control. Its handlers are split into one
-// source file per subsystem, all in app/:
+// The main window's frame: owns the HID controller, the settings store, the file logger, the device
+// links (links/) and the tabs' views (views/), the menus, the status bar and the frame's timers. Its
+// handlers keep the names the rest of the program and the tests use, most of them one line that
+// passes the work to a link or a view. One source file per subsystem, all in app/:
 //   app/fMain.cpp              start-up, frame, lifecycle, menu, tab show handlers, layout timers
 //   app/fMain_Log.cpp          status messages, log lines, status lights, the Debug tab's forwarders
 //   app/fMain_Packets.cpp   Send, Recv, Load, Save, SendAck and the hardware read requests
