@@ -24,6 +24,22 @@
 
 using namespace brevak;
 
+// What a view is given, without a window: links with no device, a settings file of its own, and
+// status, log and log-file sinks that keep nothing.
+struct TViewRig {
+  TViewRig() { settings.setPath(folder.filePath(QStringLiteral("settings.ini"))); }
+  TViewContext Context() {
+    return {link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
+            [](const QString&, const QString&) {}, [] { return uint8_t(6); }};
+  }
+
+  QTemporaryDir folder;
+  TMarlConfig settings;
+  TWheelBaseLink link;
+  TCommandChannel channel{[](const QString&) {}, [](const QString&) {}};
+  TShifterLink shifter{channel, [] { return uint8_t(6); }};
+};
+
 class TabViewsTest : public QObject {
   Q_OBJECT
 
@@ -39,14 +55,9 @@ class TabViewsTest : public QObject {
     TMotorConfig motor = TMotorConfig::Decode(wheel.Object(ObjectType::MotorConfig, HardwareSlot));
     motor.ffbFreq = 1000;
 
-    QTemporaryDir dir;
-    TMarlConfig settings;
-    settings.setPath(dir.filePath(QStringLiteral("settings.ini")));
-    TWheelBaseLink link;
-    TCommandChannel channel([](const QString&) {}, [](const QString&) {});
-    TShifterLink shifter(channel, [] { return uint8_t(6); });
-    const TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
-                               [](const QString&, const QString&) {}, [] { return uint8_t(6); }};
+    TViewRig rig;
+    TWheelBaseLink& link = rig.link;
+    const TViewContext context = rig.Context();
     link.TakeReply(ObjectType::WheelBaseConfig, wheelBase.Encode());
     link.TakeReply(ObjectType::UserEffectConfig, userEffect.Encode());
     link.TakeReply(ObjectType::JoystickConfig, joystick.Encode());
@@ -88,14 +99,8 @@ class TabViewsTest : public QObject {
   }
   void donationWithoutABrowserShowsTheAddress() {
     QFETCH(bool, browser);
-    QTemporaryDir dir;
-    TMarlConfig settings;
-    settings.setPath(dir.filePath(QStringLiteral("settings.ini")));
-    TWheelBaseLink link;
-    TCommandChannel channel([](const QString&) {}, [](const QString&) {});
-    TShifterLink shifter(channel, [] { return uint8_t(6); });
-    const TViewContext context{link, shifter, channel, settings, [](const QString&) {}, [](const QString&) {},
-                               [](const QString&, const QString&) {}, [] { return uint8_t(6); }};
+    TViewRig rig;
+    const TViewContext context = rig.Context();
     QWidget window;
     TBaseView base(new QWidget(&window), context);
     base.Build();
