@@ -157,10 +157,11 @@ class WheelBaseWritesTest : public QObject {
                                                   TBytes{20, 9, 11, 3, 0, 254, 255, 0, 0},
                                                   TBytes{20, 9, Slot, 0xFF, 0, 0, 0, 0, 0}}));
     QVERIFY(!link->HasPending(ObjectType::JoystickConfig));
-    QCOMPARE(TJoystickConfig::Decode(kit->wheel->Object(ObjectType::JoystickConfig, HardwareSlot,
-                                                        EmulatedWheelBase::TCopy::Saved)).xAxisMax, 1234);
-    QCOMPARE(TMotorConfig::Decode(kit->wheel->Object(ObjectType::MotorConfig, HardwareSlot,
-                                                     EmulatedWheelBase::TCopy::Saved)).pwmFreq, 20000);
+    // Packed fields are compared by value (+): a reference to one would be misaligned.
+    QCOMPARE(+TJoystickConfig::Decode(kit->wheel->Object(ObjectType::JoystickConfig, HardwareSlot,
+                                                         EmulatedWheelBase::TCopy::Saved)).xAxisMax, 1234);
+    QCOMPARE(+TMotorConfig::Decode(kit->wheel->Object(ObjectType::MotorConfig, HardwareSlot,
+                                                      EmulatedWheelBase::TCopy::Saved)).pwmFreq, 20000);
     QCOMPARE(statuses.last(), QStringLiteral("[Restart]Data successfully sent (9) bytes"));
   }
 };
