@@ -102,7 +102,8 @@ void TBaseView::Setup() {
       {ui->GroupUserInertia, ui->userInertiaForce, ui->userInertiaGain},
       {ui->GroupUserSpring, ui->userSpringForce, ui->userSpringGain}};
   for (const auto& [group, force, gain] : groups)
-    connect(group, &QGroupBox::toggled, this, Guarded([=] { EnableWithGroup(group, force, gain); }));
+    connect(group, &QGroupBox::toggled, this,
+            Guarded([group = group, force = force, gain = gain] { EnableWithGroup(group, force, gain); }));
   // The two check boxes the collapsed panel lay over are drawn again.
   connect(ui->gameEffectPanel, &TRollOutPanel::afterCollapse, this, Guarded([this] {
             ui->chkEnableTelemetry->update();
