@@ -350,6 +350,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   QHash<QString, QString> FieldCaptions() override;
   // The library window's and the game switcher's status line.
   void ShowStatus(const QString& text) override { SetAppStatus(text); }
+  TMarlConfig& Settings() override { return *FMarlConfig; }
   // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
   // once a second and the switcher works on the controls.
   void MakeGameSwitching(TMainFormOptions& options);  // in the constructor

@@ -1,11 +1,10 @@
 #include "views/fProfileLibrary.h"
+#include "settings/uRecentFolders.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -21,8 +20,6 @@ enum TColumn { NameColumn, FirmwareColumn, DateColumn, NoteColumn };
 
 const QString Title = QStringLiteral("Profile library");
 const QString ProfileFilter = QStringLiteral("Profiles (*.json);;All files (*)");
-
-QString Documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 // Shows the difference table of two profiles, `columns` naming them.
 void ShowDifferences(QWidget* parent, const QString& title, const std::vector<TProfileDifference>& rows,
@@ -209,8 +206,9 @@ void TFormProfileLibrary::Delete(const QString& name, bool permanently) {
 }
 
 void TFormProfileLibrary::btnImportClick() {
-  const QString path =
-      AskFileName(this, TFileDialogKind::Open, QStringLiteral("Import a file into the library"), Documents(), ProfileFilter);
+  TRecentFolders folders(FHost.Settings());
+  const QString path = AskFileName(this, TFileDialogKind::Open, folders, TFileKind::Profile,
+                                   QStringLiteral("Import a file into the library"), QString(), ProfileFilter);
   if (path.isEmpty()) return;
   Change([path](const TProfileLibrary& library) { return library.Import(path); },
          [this, path](const TLibraryResult& result) {
@@ -221,8 +219,9 @@ void TFormProfileLibrary::btnImportClick() {
 void TFormProfileLibrary::btnExportClick() {
   const QString name = SelectedName();
   if (name.isEmpty()) return;
-  const QString path = AskFileName(this, TFileDialogKind::Save, QStringLiteral("Export a library entry"),
-                                   QDir(Documents()).filePath(name + QStringLiteral(".json")), ProfileFilter);
+  TRecentFolders folders(FHost.Settings());
+  const QString path = AskFileName(this, TFileDialogKind::Save, folders, TFileKind::Profile,
+                                   QStringLiteral("Export a library entry"), name + QStringLiteral(".json"), ProfileFilter);
   if (path.isEmpty()) return;
   Change([name, path](const TProfileLibrary& library) { return library.Export(name, path); },
          [this, name, path](const TLibraryResult&) {

@@ -18,6 +18,8 @@ class TFormProfileLibrary;
 
 namespace brevak {
 
+class TMarlConfig;
+
 // What the library window needs of the main window.
 class IProfileLibraryHost {
  public:
@@ -38,6 +40,8 @@ class IProfileLibraryHost {
   virtual QHash<QString, QString> FieldCaptions() = 0;
   // A line in the status bar and the log.
   virtual void ShowStatus(const QString& text) = 0;
+  // The settings store, where the file dialogs' folders are remembered.
+  virtual TMarlConfig& Settings() = 0;
 };
 
 class TFormProfileLibrary : public QDialog {
