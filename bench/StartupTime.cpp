@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 
 #include "app/fMain.h"
+#include "app/uFontWarmUp.h"
 #include "device/HidapiBackend.h"
 #include "wheelbase/uPacket.h"
 
@@ -29,14 +32,17 @@ class TFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool bare = argc > 1 && std::string_view(argv[1]) == "--bare";
+  std::optional<brevak::TFontWarmUp> fonts;
+  if (!bare) fonts.emplace();  // as the program starts
   QApplication app(argc, argv);
-  const bool bare = app.arguments().contains(QStringLiteral("--bare"));
   TFirstPaint firstPaint;
   std::unique_ptr<QMainWindow> window;
   if (bare) {
     window = std::make_unique<QMainWindow>();
     window->resize(1081, 600);
   } else {
+    fonts->Wait();
     brevak::TMainFormOptions options;
     options.hidBackend = std::make_unique<brevak::THidapiBackend>(
         brevak::VendorId, brevak::CatalogueOutputReports());

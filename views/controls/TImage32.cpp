@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "views/controls/uPictures.h"
+
 namespace brevak {
 
 TImage32::TImage32(QWidget* parent) : QWidget(parent) {}
@@ -18,8 +20,8 @@ void TImage32::setBitmap(const QImage& image) {
 }
 
 bool TImage32::loadBitmap(const QString& fileName) {
-  QImage image;
-  if (!image.load(fileName)) return false;
+  const QImage image = Pictures::Load(fileName);
+  if (image.isNull()) return false;
   setBitmap(image);
   return true;
 }
@@ -33,8 +35,8 @@ void TImage32::setImageFile(const QString& fileName) {
 
 void TImage32::LoadImageFile() const {
   if (!std::exchange(FImageFilePending, false)) return;
-  QImage image;
-  if (image.load(FImageFile))
+  const QImage image = Pictures::Load(FImageFile);
+  if (!image.isNull())
     FBitmap = image.convertToFormat(QImage::Format_ARGB32);
   else
     qWarning("TImage32: cannot load %s", qPrintable(FImageFile));

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "views/controls/uPictures.h"
+
 namespace brevak {
 
 namespace {
@@ -57,8 +59,8 @@ void TScrollingText::setBackground(const QImage& image) {
 }
 
 bool TScrollingText::loadBackground(const QString& fileName) {
-  QImage image;
-  if (!image.load(fileName)) return false;
+  const QImage image = Pictures::Load(fileName);
+  if (image.isNull()) return false;
   setBackground(image);
   return true;
 }
@@ -72,7 +74,8 @@ void TScrollingText::setBackgroundFile(const QString& fileName) {
 
 void TScrollingText::LoadBackgroundFile() const {
   if (!std::exchange(FBackgroundFilePending, false)) return;
-  if (!FBackground.load(FBackgroundFile)) qWarning("TScrollingText: cannot load %s", qPrintable(FBackgroundFile));
+  FBackground = Pictures::Load(FBackgroundFile);
+  if (FBackground.isNull()) qWarning("TScrollingText: cannot load %s", qPrintable(FBackgroundFile));
 }
 
 void TScrollingText::step() {

@@ -37,6 +37,7 @@ void TTrackBar::DescribeValue() {
 
 void TTrackBar::setValueSuffix(const QString& suffix) {
   FValueSuffix = suffix;
+  FValueWidth = -1;
   DescribeValue();
   update();
 }
@@ -46,9 +47,22 @@ QString TTrackBar::TextFor(int position) const { return QString::number(position
 QString TTrackBar::valueText() const { return TextFor(value()); }
 
 QRect TTrackBar::valueRect() const {
-  const QFontMetrics metrics = fontMetrics();
-  const int width = std::max(metrics.horizontalAdvance(TextFor(minimum())), metrics.horizontalAdvance(TextFor(maximum())));
-  return QRect(this->width() - width, 0, width, height());
+  // Measured once per range, suffix and font: the style asks for the groove at every paint.
+  if (FValueWidth < 0) {
+    const QFontMetrics metrics = fontMetrics();
+    FValueWidth = std::max(metrics.horizontalAdvance(TextFor(minimum())), metrics.horizontalAdvance(TextFor(maximum())));
+  }
+  return QRect(width() - FValueWidth, 0, FValueWidth, height());
+}
+
+void TTrackBar::sliderChange(SliderChange change) {
+  if (change == SliderRangeChange) FValueWidth = -1;
+  QSlider::sliderChange(change);
+}
+
+void TTrackBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FValueWidth = -1;
+  QSlider::changeEvent(event);
 }
 
 void TTrackBar::initStyleOption(QStyleOptionSlider* option) const {

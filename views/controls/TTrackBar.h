@@ -33,6 +33,8 @@ class TTrackBar : public QSlider {
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void sliderChange(SliderChange change) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void DescribeValue();
@@ -43,6 +45,7 @@ class TTrackBar : public QSlider {
 
   QLabel* FPositionTip = nullptr;  // created on the first drag; a tool-tip window owned by us
   QString FValueSuffix;
+  mutable int FValueWidth = -1;  // of the wider end of the range as text; -1: to be measured
 };
 
 }  // namespace brevak
