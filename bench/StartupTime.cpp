@@ -1,6 +1,7 @@
 // Start-up to the first shown window: starts the program's main window (over hidapi, as the
-// program does), or with --bare a bare Qt main window, and ends the process the moment the
-// window is first painted. Time whole runs from outside, e.g.
+// program does), or with --bare a bare Qt main window (with --bare --text, one holding a line of
+// text, which is what any window with text pays for reading the fonts), and ends the process the
+// moment the window is first painted. Time whole runs from outside, e.g.
 //   time (for i in $(seq 10); do QT_QPA_PLATFORM=offscreen brevak-startup-time; done)
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 
 #include "app/fMain.h"
@@ -41,6 +43,8 @@ int main(int argc, char* argv[]) {
   if (bare) {
     window = std::make_unique<QMainWindow>();
     window->resize(1081, 600);
+    if (argc > 2 && std::string_view(argv[2]) == "--text")
+      window->setCentralWidget(new QLabel(QStringLiteral("Brevak Configuration")));
   } else {
     fonts->Wait();
     brevak::TMainFormOptions options;
