@@ -82,7 +82,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       FChannel(std::make_unique<TCommandChannel>([this](const QString& status) { SetAppStatus(status); },
                                                  [this](const QString& line) { SetSysLog(line); })),
       FShifterLink(std::make_unique<TShifterLink>(*FChannel, [this] { return SelectedProfileSlot(); })),
-      FDemo(options.demo) {
+      FDemo(options.demo),
+      FMakeTray(std::move(options.makeTray)),
+      FInTrayFromStart(options.startInTray) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
   FMarlConfig = std::make_unique<TMarlConfig>();
@@ -167,7 +169,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
 
-  if (options.completeAfterFirstPaint)
+  // Started in the tray, there is no first paint to wait for.
+  if (options.completeAfterFirstPaint && !options.startInTray)
     FBackendAfterFirstPaint = std::move(options.hidBackend);
   else
     CompleteStart(std::move(options.hidBackend));
@@ -204,6 +207,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
   StartGameSwitching();
+  MakeTray();
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
     RunGuarded([&] { handled = SystemMessage(message); });
@@ -341,6 +345,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() { RunGuarded([this] { ApplyStoredTheme(); }); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (HideToTray()) {
+    event->ignore();
+    return;
+  }
   if (!FormCloseQuery()) {
     event->ignore();
     return;
@@ -366,6 +374,11 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::E1Click() {
+  // Closing would only hide the window into the tray.
+  if (TrayHolds()) {
+    Quit();
+    return;
+  }
   // Ends the message loop at once: no close query, no close handler, only the destroy step.
   QCoreApplication::exit(0);
 }

@@ -17,6 +17,7 @@
 //   app/fMain_ProfileFiles.cpp profile files: export, import and its difference table, and the
 //                              Profile library window's entries checked, filled and sent
 //   app/fMain_Games.cpp        per-game switching: the rules file, the watcher's timer, the switches
+//   app/fMain_Tray.cpp         the tray icon, closing to the tray and starting with the session
 //   app/fMain_Diagnostics.cpp  the diagnostics report
 //   app/fMain_Telemetry.cpp the Live telemetry window: live reports in, replayed reports out
 
@@ -38,6 +39,7 @@
 #include "links/uNameValueList.h"
 #include "views/controls/TStatusPanels.h"
 #include "app/uDiagnostics.h"
+#include "app/uTray.h"
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
@@ -45,6 +47,7 @@
 #include "views/fProfileLibrary.h"
 #include "wheelbase/uPacket.h"
 
+class QAction;
 class QLabel;
 class QPainter;
 class QRect;
@@ -130,6 +133,11 @@ struct TMainFormOptions {
   std::unique_ptr<IProcessSource> processSource;
   // Where a switch is told; empty: the desktop's notifications (Linux), else the status line alone.
   std::unique_ptr<INotifier> notifier;
+  // Started in the tray: the window shows only when the tray icon's menu asks for it, or at once
+  // where the desktop has no tray. The start completes without waiting for a first paint.
+  bool startInTray = false;
+  // Makes the tray icon; empty: the desktop's (none where it has no tray).
+  TTrayMaker makeTray;
   // The demo: the devices are emulated inside the program. The caption says so, and Device access
   // lists the emulated devices instead of the hidraw nodes.
   bool demo = false;
@@ -151,6 +159,17 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   void TabDebugShow();
   void WidthControllerTimer();
   void timerTipsTimer();
+
+  // Shows the window, unless it starts in the tray and there is one: then only the tray icon shows.
+  void ShowAtStart();
+
+  // --- the tray ---
+  void KeepRunningInTray1Click();  // Setup > Keep running in the tray when closed
+  void StartWithSession1Click();   // Setup > Start with my session: writes or removes the autostart entry
+  void ShowFromTray();             // the icon clicked, or "Show window"
+  // "Quit", and File > Exit while the tray holds the program: the window closes as it does without
+  // the tray (its close query may keep it open), and then the program ends.
+  void Quit();
 
   // --- status and log ---
   void SetAppStatus(const QString& msg);
@@ -364,6 +383,17 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   QString Activate(const TProfileChoice& profile) override;
   // The general configuration the wheel base reported, in the Preferences.
   void ShowConfiguration(uint8_t objectType);
+  // The tray: made once the start completes, shown while it holds the program.
+  void MakeTray();
+  // The tray keeps the program running while the window is closed: switched on, or started in the
+  // tray and not shown yet.
+  bool TrayHolds() const;
+  void UpdateTray();  // the icon shown while the tray holds the program, and the program kept then
+  bool HideToTray();  // closing while the tray holds the program: true when the window hid
+  void SetTrayMenu();
+  void ListTrayEntries();  // the library's entries read on the file worker, then the menu
+  void RefreshTrayToolTip();
+  void StartWithSessionDone(bool on, const QString& path, const QString& error);
 
   std::unique_ptr<Ui::TMainForm> ui;
   // The Base and Hardware tabs' views, children of their pages. The Base tab's form is reached
@@ -424,6 +454,14 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   TFormProfileLibrary* FLibraryWindow = nullptr;  // a window of its own, owned as a child; made when first opened
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
   TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…
+  TTrayMaker FMakeTray;
+  std::unique_ptr<ITray> FTray;  // none where the desktop has no tray
+  bool FInTrayFromStart = false;  // started in the tray, the window not shown since
+  bool FQuitting = false;         // the window closes to end the program, not into the tray
+  QStringList FTrayEntries;       // the library's entries as last read for the tray menu
+  QString FTrayToolTip;
+  QAction* KeepRunningInTray1 = nullptr;  // owned by the Setup menu; none without a tray
+  QAction* StartWithSession1 = nullptr;   // owned by the Setup menu; Linux only
 };
 
 }  // namespace brevak

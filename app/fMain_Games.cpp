@@ -38,9 +38,10 @@ void TMainForm::MakeGameSwitching(TMainFormOptions& options) {
   if (!FNotifier) FNotifier = std::make_unique<TDesktopNotifier>();
 #endif
   if (!FNotifier) FNotifier = std::make_unique<TNoNotifier>();
+  // Also the tray menu's picks, with or without games to watch.
+  FGameSwitcher = std::make_unique<TGameSwitcher>(static_cast<IGameSwitchTarget&>(*this), *FNotifier);
   if (!FProcessSource) return;
   FGameWatcher = std::make_unique<TGameWatcher>(*FProcessSource);
-  FGameSwitcher = std::make_unique<TGameSwitcher>(static_cast<IGameSwitchTarget&>(*this), *FNotifier);
   GameWatch.setParent(this);
   GameWatch.setObjectName(QStringLiteral("GameWatch"));
   GameWatch.setInterval(1000);  // the watcher asks at most once a second

@@ -78,7 +78,8 @@ void TMainForm::WMENDSESSION(TMessage& Message) {
   // The session may be gone as soon as this returns: the log lines still queued are written now,
   // and a fresh logger takes whatever comes after.
   FThreadFileLog = std::make_unique<TThreadFileLog>();
-  E1Click();
+  // At once, as File > Exit ends it without the tray: no close query while the session ends.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace brevak

@@ -86,6 +86,7 @@ TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) 
         case TOptionId::Json: result.json = true; break;
         case TOptionId::Version: result.version = true; break;
         case TOptionId::Help: result.help = true; break;
+        case TOptionId::Tray: result.tray = true; break;
         case TOptionId::Replay: result.replay = *value; break;
         case TOptionId::SimulateGame: result.simulateGame = *value; break;
         case TOptionId::StreamRate: {

@@ -24,7 +24,7 @@ struct TProgramText {
 const TProgramText& ProgramText(TProgram program);
 QString ProgramName(TProgram program);
 
-enum class TOptionId { List, Json, StreamRate, Replay, SimulateGame, Version, Help };
+enum class TOptionId { List, Json, StreamRate, Replay, SimulateGame, Tray, Version, Help };
 enum class TValueKind { None, Number, File, Text };
 
 struct TOption {
@@ -43,7 +43,7 @@ struct TOption {
 };
 
 // In the order --help and the man page list them.
-inline constexpr std::array<TOption, 7> Options{{
+inline constexpr std::array<TOption, 8> Options{{
     {.id = TOptionId::List,
      .name = "--list",
      .help = "list the wheel bases and shifters found: their interfaces, hidraw nodes, the access this "
@@ -75,6 +75,10 @@ inline constexpr std::array<TOption, 7> Options{{
      .demoOnly = true,
      .help = "a program named NAME starts 5 seconds after the window opens and ends a minute later, as the "
              "game rules see programs; no other program is watched"},
+    {.id = TOptionId::Tray,
+     .name = "--tray",
+     .help = "start in the tray: only the tray icon shows, the devices are taken into use and the game rules "
+             "work; its menu shows the window (where the desktop has no tray, the window shows at once)"},
     {.id = TOptionId::Version, .name = "--version", .help = "show the version"},
     {.id = TOptionId::Help, .name = "--help", .shortName = "-h", .help = "show the usage and the options"},
 }};
@@ -121,6 +125,7 @@ struct TArguments {
   bool json = false;
   bool version = false;
   bool help = false;
+  bool tray = false;  // start hidden in the tray
   int streamRate = OptionOf(TOptionId::StreamRate).defaultValue;
   std::optional<QString> replay;
   std::optional<QString> simulateGame;

@@ -50,6 +50,7 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
     game = source.get();
     options.processSource = std::move(source);
   }
+  options.startInTray = arguments.tray;
   options.demo = program == TProgram::Demo;
   TMainForm mainForm(std::move(options));
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
@@ -57,7 +58,7 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
                      QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
   if (windowCreated) windowCreated();
-  mainForm.show();
+  mainForm.ShowAtStart();
   if (game) {
     TMainForm* form = &mainForm;
     QTimer::singleShot(SimulatedGameStartMs, form, [form, game, name = *arguments.simulateGame] {

@@ -94,6 +94,23 @@ void TGameSwitcher::WheelBaseConnected() {
   Switch(pending);
 }
 
+void TGameSwitcher::Pick(const QString& where, const TProfileChoice& profile) {
+  const auto status = [&](const QString& body) { target_.ShowStatus(where + QStringLiteral(": ") + body); };
+  if (target_.HasUnsentEdits()) {
+    status(HeldBack(profile, "applied"));
+    return;
+  }
+  if (!target_.WheelBaseConnected()) {
+    status(QStringLiteral("%1 was not applied: the wheel base is not connected.").arg(profile.Text()));
+    return;
+  }
+  if (const QString error = target_.Activate(profile); !error.isEmpty()) {
+    status(QStringLiteral("%1 was not applied: %2").arg(profile.Text(), error));
+    return;
+  }
+  status(QStringLiteral("Switched to %1.").arg(profile.Text()));
+}
+
 void TGameSwitcher::Reset() {
   switches_.clear();
   pending_.reset();

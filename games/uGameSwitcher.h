@@ -44,6 +44,10 @@ class TGameSwitcher {
   void GameEvent(const TGameEvent& event, const TGameRule& rule);
   // The wheel base has connected: a switch that waited for it happens now.
   void WheelBaseConnected();
+  // The user picked `profile` by hand (`where`: "From the tray menu"): it is made active as a game's
+  // switch is and held back by unsent edits the same way, but never waits for the wheel base, and
+  // the status line alone tells of it: the user is there to see it.
+  void Pick(const QString& where, const TProfileChoice& profile);
   // The rules changed: their indexes mean other rules now, so every switch made is let go.
   void Reset();
 

@@ -140,5 +140,39 @@ TEST_F(GameSwitcherTest, AProfileTheWindowRefusesIsNamedAndNotRestoredLater) {
   EXPECT_TRUE(window.activated.empty());
 }
 
+// A profile picked by hand: applied, or held back by unsent edits, refused without a wheel base
+// (nothing waits for it) or by the window; the status line says which, and no notification does.
+TEST_F(GameSwitcherTest, APickByHandIsAppliedOrRefusedAtOnce) {
+  struct TCase {
+    bool edits, connected;
+    const char* refusal;
+    const char* status;
+  };
+  const TCase cases[] = {
+      {false, true, "", "From the tray menu: Switched to \"Rally 540\"."},
+      {true, true, "",
+       "From the tray menu: \"Rally 540\" was not applied because the window holds changes not yet sent to the "
+       "wheel base."},
+      {false, false, "", "From the tray menu: \"Rally 540\" was not applied: the wheel base is not connected."},
+      {false, true, "No such entry.", "From the tray menu: \"Rally 540\" was not applied: No such entry."},
+  };
+  for (const TCase& c : cases) {
+    FakeWindow window;
+    FakeNotifier notifier;
+    TGameSwitcher switcher(window, notifier);
+    window.edits = c.edits;
+    window.connected = c.connected;
+    window.refusal = c.refusal;
+    switcher.Pick("From the tray menu", Rally);
+    EXPECT_EQ(window.status, QStringList{c.status});
+    EXPECT_EQ(window.activated.size(), QString(c.status).contains("Switched") ? 1u : 0u) << c.status;
+    window.connected = true;
+    window.edits = false;
+    switcher.WheelBaseConnected();  // a refused pick doesn't wait to be made later
+    EXPECT_EQ(window.activated.size(), QString(c.status).contains("Switched") ? 1u : 0u) << c.status;
+    EXPECT_TRUE(notifier.shown.isEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace brevak

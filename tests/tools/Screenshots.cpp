@@ -1,6 +1,7 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
 // emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows,
-// and of Device access as the demo shows it in both themes: brevak-screenshots <output folder>.
+// of Device access as the demo shows it in both themes, and of the profile library's window with a
+// few entries in a library folder of its own: brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QAction>
@@ -8,12 +9,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <tuple>
 #include <utility>
 
+#include "library/uProfileLibrary.h"
 #include "views/fDeviceAccess.h"
 #include "views/fGuide.h"
+#include "views/fProfileLibrary.h"
 #include "tests/tools/ScreenshotStage.h"
 #include "views/fSettings.h"
 
@@ -28,6 +33,8 @@ int main(int argc, char* argv[]) {
   shifter->StartDriving();
   TMainFormOptions options = stage.Options();
   options.demo = true;
+  const QString libraryFolder = stage.workFolder.filePath(QStringLiteral("profiles"));
+  options.profileLibrary = libraryFolder;
   TMainForm form(std::move(options));
   form.show();
 
@@ -86,7 +93,27 @@ int main(int argc, char* argv[]) {
         form.findChild<QAction*>(QStringLiteral("H2"))->trigger();
         QTimer::singleShot(300, &form, [&] {
           save(*form.findChild<TFormGuide*>(), QStringLiteral("guide"));
-          app.exit(failures);
+          form.findChild<TFormGuide*>()->hide();
+          // A few entries saved from the controls, each with its own steering range and a note.
+          const TProfileLibrary library(libraryFolder, {});
+          const std::tuple<const char*, int, const char*> entries[] = {
+              {"Rally 540", 540, "Gravel stages: quick steering, light damping"},
+              {"Drift 900", 900, "Loose rear, strong spring to catch the slides"},
+              {"GT3 endurance", 480, "Long stints: forces a little lower"}};
+          for (const auto& [name, angle, note] : entries) {
+            form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(angle);
+            QStringList unreadable;
+            QString leftOut;
+            if (!library.Save(QLatin1String(name), form.CurrentProfile(unreadable, leftOut), true).Ok() ||
+                !library.SetNote(QLatin1String(name), QLatin1String(note)).Ok())
+              ++failures;
+          }
+          form.findChild<QAction*>(QStringLiteral("D1"))->trigger();
+          form.findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
+          QTimer::singleShot(800, &form, [&] {
+            save(*form.findChild<TFormProfileLibrary*>(), QStringLiteral("profile_library"));
+            app.exit(failures);
+          });
         });
       });
     });
