@@ -29,7 +29,10 @@ TGameRulesPage::TGameRulesPage(QWidget* parent, IProfileLibraryHost& host)
     : QWidget(parent), ui(std::make_unique<Ui::TGameRulesPage>()), FHost(host) {
   ui->setupUi(this);
   ui->gridRules->verticalHeader()->hide();
-  ui->gridRules->horizontalHeader()->setSectionResizeMode(PatternColumn, QHeaderView::Stretch);
+  // The choices as wide as their longest text, the pattern taking the rest.
+  QHeaderView& header = *ui->gridRules->horizontalHeader();
+  header.setSectionResizeMode(QHeaderView::ResizeToContents);
+  header.setSectionResizeMode(PatternColumn, QHeaderView::Stretch);
   ui->gridRules->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
   ui->lblUnreadRules->hide();
@@ -77,8 +80,6 @@ void TGameRulesPage::Fill(const std::vector<TGameRule>& rules) {
   grid.setRowCount(0);
   grid.setRowCount(int(rules.size()));
   for (int row = 0; row < int(rules.size()); ++row) SetRow(row, rules[size_t(row)]);
-  grid.resizeColumnsToContents();
-  grid.horizontalHeader()->setSectionResizeMode(PatternColumn, QHeaderView::Stretch);
 }
 
 void TGameRulesPage::SetRow(int row, const TGameRule& rule) {
