@@ -371,11 +371,13 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // The library window's and the game switcher's status line.
   void ShowStatus(const QString& text) override { SetAppStatus(text); }
   TMarlConfig& Settings() override { return *FMarlConfig; }
+  QString GameRulesFile() override { return FGameRulesFile; }
+  TGameRulesReading GameRules() override { return FGameRules; }
   // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
   // once a second and the switcher works on the controls.
   void MakeGameSwitching(TMainFormOptions& options);  // in the constructor
   void StartGameSwitching();                         // once the HID layer works
-  void UseGameRules(const QString& path, const TFileContent& content);
+  void UseGameRules(const QString& path, const TFileContent& content) override;
   void GameWatchTimer();
   bool HasUnsentEdits() const override;
   bool WheelBaseConnected() const override;
@@ -445,6 +447,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
   QString FProfileLibraryFolder, FTrashFolder, FGameRulesFile;
+  TGameRulesReading FGameRules;  // the rules switched by, and what their file held that could not be read
   QString FActiveEntry;  // the library entry last applied or stored, until an on-device profile is selected
   std::unique_ptr<IProcessSource> FProcessSource;  // none: no game is watched
   std::unique_ptr<INotifier> FNotifier;

@@ -47,8 +47,8 @@ void TMainForm::MakeGameSwitching(TMainFormOptions& options) {
   GameWatch.setInterval(1000);  // the watcher asks at most once a second
 }
 
+// Read where no game is watched too: the library window edits the rules the file holds.
 void TMainForm::StartGameSwitching() {
-  if (!FProcessSource) return;
   RunFileWork([this, path = FGameRulesFile]() -> std::function<void()> {
     if (!QFileInfo::exists(path)) return [] {};  // no rules: nothing is watched
     const TFileContent content = ReadWholeFile(path, MaxRulesFileBytes);
@@ -58,18 +58,21 @@ void TMainForm::StartGameSwitching() {
 
 void TMainForm::UseGameRules(const QString& path, const TFileContent& content) {
   if (!content.error.isEmpty()) {
-    SetAppStatus(QStringLiteral("The game rules in %1 were not read: %2").arg(path, content.error));
+    const QString error = QStringLiteral("The game rules in %1 were not read: %2").arg(path, content.error);
+    FGameRules.errors = QStringList{error};  // the rules switched by stay
+    SetAppStatus(error);
     return;
   }
-  const TGameRulesReading reading = ReadGameRules(content.bytes);
-  for (const QString& error : reading.errors) SetAppStatus(QStringLiteral("Game rules in %1: %2").arg(path, error));
+  FGameRules = ReadGameRules(content.bytes);
+  for (const QString& error : FGameRules.errors) SetAppStatus(QStringLiteral("Game rules in %1: %2").arg(path, error));
   FGameSwitcher->Reset();
-  FGameWatcher->SetRules(TGameRules(reading.rules));
-  if (reading.rules.empty()) {
+  if (!FGameWatcher) return;
+  FGameWatcher->SetRules(TGameRules(FGameRules.rules));
+  if (FGameRules.rules.empty()) {
     GameWatch.stop();
     return;
   }
-  SetSysLog(QStringLiteral("Game rules: %1 read from %2").arg(reading.rules.size()).arg(path));
+  SetSysLog(QStringLiteral("Game rules: %1 read from %2").arg(FGameRules.rules.size()).arg(path));
   GameWatch.start();
 }
 

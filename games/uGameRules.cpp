@@ -70,10 +70,6 @@ std::optional<TGameRule> ReadRule(const QJsonValue& json, QString& error) {
   const QJsonObject object = json.toObject();
   TGameRule rule;
   rule.pattern = object.value(PatternKey).toString();
-  if (rule.pattern.isEmpty()) {
-    error = QStringLiteral("it has no pattern");
-    return std::nullopt;
-  }
   const QJsonValue commandLine = object.value(CommandLineKey);
   const QJsonValue restore = object.value(RestoreKey);
   if (!(commandLine.isUndefined() || commandLine.isBool()) || !(restore.isUndefined() || restore.isBool())) {
@@ -102,14 +98,18 @@ std::optional<TGameRule> ReadRule(const QJsonValue& json, QString& error) {
     }
     rule.profile.slot = int(number);
   }
-  if (!Compile(rule).isValid()) {
-    error = QStringLiteral("its pattern is not a valid wildcard pattern");
-    return std::nullopt;
-  }
+  error = PatternProblem(rule);
+  if (!error.isEmpty()) return std::nullopt;
   return rule;
 }
 
 }  // namespace
+
+QString PatternProblem(const TGameRule& rule) {
+  if (rule.pattern.isEmpty()) return QStringLiteral("it has no pattern");
+  if (!Compile(rule).isValid()) return QStringLiteral("its pattern is not a valid wildcard pattern");
+  return {};
+}
 
 QString TProfileChoice::Text() const {
   return IsEntry() ? QStringLiteral("\"%1\"").arg(entry) : QStringLiteral("Profile %1").arg(slot);

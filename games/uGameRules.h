@@ -63,6 +63,10 @@ class TGameRules {
   std::vector<QRegularExpression> patterns_;
 };
 
+// Why `rule`'s pattern can't be used (empty, or no valid wildcard pattern), as the rules file's
+// reader says it; empty when it can.
+QString PatternProblem(const TGameRule& rule);
+
 struct TGameRulesReading {
   std::vector<TGameRule> rules;  // the rules that could be read, in file order
   QStringList errors;            // one message per rule left out, naming it, or why the file is no rules file

@@ -11,6 +11,7 @@
 #include "views/uDialogs.h"
 #include "ui_fProfileLibrary.h"
 #include "views/fProfileImport.h"
+#include "views/TGameRulesPage.h"
 
 namespace brevak {
 
@@ -42,6 +43,9 @@ void ShowDifferences(QWidget* parent, const QString& title, const std::vector<TP
 TFormProfileLibrary::TFormProfileLibrary(QWidget* parent, IProfileLibraryHost& host, TProfileLibrary library)
     : QDialog(parent), ui(std::make_unique<Ui::TFormProfileLibrary>()), FHost(host), FLibrary(std::move(library)) {
   ui->setupUi(this);
+  FRulesPage = new TGameRulesPage(ui->PageControlLibrary, host);
+  FRulesPage->setObjectName(QStringLiteral("TabGameRules"));
+  ui->PageControlLibrary->addTab(FRulesPage, QStringLiteral("Game rules"));
   ui->gridEntries->verticalHeader()->hide();
   ui->gridEntries->horizontalHeader()->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
   ui->gridEntries->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -65,10 +69,15 @@ TFormProfileLibrary::~TFormProfileLibrary() = default;
 
 void TFormProfileLibrary::Refresh() {
   QPointer<TFormProfileLibrary> self(this);
-  FHost.RunOnFileWorker([self, library = FLibrary]() -> std::function<void()> {
+  // The rules are taken once the file worker is through with what came before, the main window's
+  // reading of the rules file at start among it. Rules being edited in an open window stay.
+  const bool opening = !isVisible();
+  FHost.RunOnFileWorker([self, library = FLibrary, opening]() -> std::function<void()> {
     std::vector<TLibraryEntry> entries = library.Entries();
-    return [self, entries = std::move(entries)] {
-      if (self) self->ShowEntries(entries);
+    return [self, entries = std::move(entries), opening] {
+      if (!self) return;
+      self->ShowEntries(entries);
+      if (opening) self->FRulesPage->ShowRules();
     };
   });
 }
@@ -98,6 +107,9 @@ void TFormProfileLibrary::ShowEntries(std::vector<TLibraryEntry> entries) {
   }
   grid.resizeColumnsToContents();
   FFilling = false;
+  QStringList names;
+  for (const TLibraryEntry& entry : FEntries) names << entry.name;
+  FRulesPage->SetEntries(names);
   emit refreshed();
 }
 

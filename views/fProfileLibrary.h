@@ -1,7 +1,8 @@
 #pragma once
 // The profile library's window: the entries with their firmware, date and note (the note edited in
-// place), and what can be done with them. Every call on the library runs on the window's file
-// worker; nothing goes to the wheel base but through "Apply to wheel base" and "Store in slot".
+// place), and what can be done with them; on a second page, the per-game rules that pick them.
+// Every call on the library runs on the window's file worker; nothing goes to the wheel base but
+// through "Apply to wheel base" and "Store in slot".
 
 #include <QDialog>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "games/uGameRules.h"
 #include "library/uProfileLibrary.h"
 
 namespace Ui {
@@ -19,6 +21,7 @@ class TFormProfileLibrary;
 namespace brevak {
 
 class TMarlConfig;
+class TGameRulesPage;
 
 // What the library window needs of the main window.
 class IProfileLibraryHost {
@@ -42,6 +45,12 @@ class IProfileLibraryHost {
   virtual void ShowStatus(const QString& text) = 0;
   // The settings store, where the file dialogs' folders are remembered.
   virtual TMarlConfig& Settings() = 0;
+  // The per-game rules' file.
+  virtual QString GameRulesFile() = 0;
+  // The rules the window switches by, with a message for each rule its file held and it could not read.
+  virtual TGameRulesReading GameRules() = 0;
+  // The rules file's content, read or just written: the window switches by its rules from now on.
+  virtual void UseGameRules(const QString& path, const TFileContent& content) = 0;
 };
 
 class TFormProfileLibrary : public QDialog {
@@ -50,7 +59,7 @@ class TFormProfileLibrary : public QDialog {
   TFormProfileLibrary(QWidget* parent, IProfileLibraryHost& host, TProfileLibrary library);
   ~TFormProfileLibrary() override;
 
-  // Reads the entries again.
+  // Reads the entries again; a window being opened also shows the rules the main window has.
   void Refresh();
   // The entries as last read.
   const std::vector<TLibraryEntry>& Entries() const { return FEntries; }
@@ -87,6 +96,7 @@ class TFormProfileLibrary : public QDialog {
   TProfileLibrary FLibrary;
   std::vector<TLibraryEntry> FEntries;
   bool FFilling = false;  // the table is being filled: its edits are none of the user's
+  TGameRulesPage* FRulesPage = nullptr;  // owned by its tab
 };
 
 }  // namespace brevak

@@ -1,7 +1,8 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
 // emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows,
 // of Device access as the demo shows it in both themes, and of the profile library's window with a
-// few entries in a library folder of its own: brevak-screenshots <output folder>.
+// few entries in a library folder of its own and on its Game rules page: brevak-screenshots
+// <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <tuple>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "library/uProfileLibrary.h"
 #include "views/fDeviceAccess.h"
 #include "views/fGuide.h"
+#include "views/TGameRulesPage.h"
 #include "views/fProfileLibrary.h"
 #include "tests/tools/ScreenshotStage.h"
 #include "views/fSettings.h"
@@ -111,8 +114,28 @@ int main(int argc, char* argv[]) {
           form.findChild<QAction*>(QStringLiteral("D1"))->trigger();
           form.findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
           QTimer::singleShot(800, &form, [&] {
-            save(*form.findChild<TFormProfileLibrary*>(), QStringLiteral("profile_library"));
-            app.exit(failures);
+            auto* library = form.findChild<TFormProfileLibrary*>();
+            save(*library, QStringLiteral("profile_library"));
+            // Its Game rules page with two rules typed in, one matched with the command line.
+            auto* page = library->findChild<TGameRulesPage*>();
+            library->findChild<QTabWidget*>(QStringLiteral("PageControlLibrary"))->setCurrentWidget(page);
+            auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridRules"));
+            const std::tuple<const char*, bool, const char*> rules[] = {{"rally*", false, "Rally 540"},
+                                                                        {"*/GT3/*.exe", true, "Profile 3"}};
+            for (const auto& [pattern, commandLine, profile] : rules) {
+              page->btnAddRuleClick();
+              const int row = grid->rowCount() - 1;
+              grid->closePersistentEditor(grid->item(row, 0));
+              grid->item(row, 0)->setText(QLatin1String(pattern));
+              static_cast<QComboBox*>(grid->cellWidget(row, 1))->setCurrentIndex(commandLine ? 1 : 0);
+              auto* profiles = static_cast<QComboBox*>(grid->cellWidget(row, 2));
+              profiles->setCurrentIndex(profiles->findText(QLatin1String(profile)));
+            }
+            grid->setCurrentCell(-1, -1);
+            QTimer::singleShot(300, &form, [&, library] {
+              save(*library, QStringLiteral("game_rules"));
+              app.exit(failures);
+            });
           });
         });
       });

@@ -2,18 +2,24 @@
 // starting applies its library entry (the wheel base gets the entry's values) and its end brings
 // back the on-device profile active before; changes not yet sent hold a switch back; a wheel base
 // plugged in later gets the entry then; a missing entry or a malformed rule gives a message and
-// changes nothing.
+// changes nothing. The rules made in the library window's Game rules page are written to the rules
+// file and switched by at once; a bad row or a file that can't be written changes nothing.
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
 
+#include "PermissionsApply.h"
 #include "WindowFixture.h"
 #include "games/uSimulatedProcessSource.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
+#include "views/TGameRulesPage.h"
 #include "views/fProfileLibrary.h"
 
 using namespace brevak;
@@ -28,20 +34,27 @@ class TRecordingNotifier : public INotifier {
 };
 
 // A window whose games come from `source` and whose notifications go to `notifier`, with `rules`
-// as its rules file.
-TWindowFixture::TOptions WithGames(TSimulatedProcessSource*& source, TRecordingNotifier*& notifier, QByteArray rules) {
+// as its rules file: beside the library's folder, or in the working folder's `rulesFolder`.
+TWindowFixture::TOptions WithGames(TSimulatedProcessSource*& source, TRecordingNotifier*& notifier, QByteArray rules,
+                                   QString rulesFolder = {}) {
   TWindowFixture::TOptions options;
-  options.beforeStart = [rules](const QString& settingsPath) {
-    QFile file(QFileInfo(settingsPath).dir().filePath(QStringLiteral("game-rules.json")));
+  options.beforeStart = [rules, rulesFolder](const QString& settingsPath) {
+    QDir folder = QFileInfo(settingsPath).dir();
+    if (!rulesFolder.isEmpty()) {
+      folder.mkpath(rulesFolder);
+      folder.cd(rulesFolder);
+    }
+    QFile file(folder.filePath(QStringLiteral("game-rules.json")));
     if (file.open(QIODevice::WriteOnly)) file.write(rules);
   };
-  options.adjust = [&source, &notifier](TMainFormOptions& form) {
+  options.adjust = [&source, &notifier, rulesFolder](TMainFormOptions& form) {
     auto s = std::make_unique<TSimulatedProcessSource>();
     auto n = std::make_unique<TRecordingNotifier>();
     source = s.get();
     notifier = n.get();
     form.processSource = std::move(s);
     form.notifier = std::move(n);
+    if (!rulesFolder.isEmpty()) form.gameRules = QDir::current().filePath(rulesFolder + QStringLiteral("/game-rules.json"));
   };
   return options;
 }
@@ -62,12 +75,50 @@ bool SaveEntry(TWindowFixture& f, const QString& name, int angle) {
   return saved;
 }
 
+// The library window's Game rules page, once the window has opened with the main window's rules.
+TGameRulesPage* OpenRules(TWindowFixture& f) {
+  f.form->findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
+  auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+  QSignalSpy refreshed(library, &TFormProfileLibrary::refreshed);
+  return refreshed.wait(5000) ? library->findChild<TGameRulesPage*>() : nullptr;
+}
+
+QTableWidget& RulesGrid(TGameRulesPage& page) { return *page.findChild<QTableWidget*>(QStringLiteral("gridRules")); }
+
+// The table as the user sees it, a row a line: "rally*|Program name|Rally|on".
+QStringList RuleRows(TGameRulesPage& page) {
+  QTableWidget& grid = RulesGrid(page);
+  QStringList rows;
+  for (int row = 0; row < grid.rowCount(); ++row)
+    rows << QStringList{grid.item(row, 0)->text(), static_cast<QComboBox*>(grid.cellWidget(row, 1))->currentText(),
+                        static_cast<QComboBox*>(grid.cellWidget(row, 2))->currentText(),
+                        grid.item(row, 3)->checkState() == Qt::Checked ? "on" : "off"}
+                .join(QLatin1Char('|'));
+  return rows;
+}
+
+// Adds a rule and types `pattern` into it.
+void AddRule(TGameRulesPage& page, const QString& pattern) {
+  page.findChild<QPushButton*>(QStringLiteral("btnAddRule"))->click();
+  QTableWidget& grid = RulesGrid(page);
+  grid.item(grid.rowCount() - 1, 0)->setText(pattern);
+}
+
+void Click(TGameRulesPage& page, const char* button) { page.findChild<QPushButton*>(QLatin1String(button))->click(); }
+
+// A good rule, one that can't be read and one naming an entry the library doesn't hold.
+const QByteArray GtRules = R"({"formatVersion": 1, "rules": [{"pattern": "gt*", "slot": 2}, {"pattern": "bad", "slot": 9},
+                                                            {"pattern": "old*", "profile": "Gone"}]})";
+
 }  // namespace
 
 class GameSwitchingTest : public QObject {
   Q_OBJECT
  private slots:
-  void cleanup() { SetTextHandler({}); }
+  void cleanup() {
+    SetTextHandler({});
+    SetQuestionHandler({});
+  }
 
   void gameAppliesItsEntryAndItsEndRestores() {
     TSimulatedProcessSource* source = nullptr;
@@ -151,6 +202,128 @@ class GameSwitchingTest : public QObject {
     QVERIFY2(f.messages[0].text.contains(QStringLiteral("Gone")), qPrintable(f.messages[0].text));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), angle);
     QCOMPARE(f.WheelRequests(), QStringList());
+  }
+
+  void rulesMadeInTheLibraryWindowAreSavedAndSwitchedBy() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, GtRules));
+    QVERIFY(f.SettleFirstConnection());
+    QVERIFY(SaveEntry(f, QStringLiteral("Rally"), 540));
+    f.Control<QSlider>("sMaxAngle")->setValue(900);
+    f.Control<QPushButton>("btnApply")->click();
+
+    // The table starts from the window's rules, an entry that has gone marked; the rule left out is
+    // named below it.
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    QCOMPARE(RuleRows(*page), QStringList({"gt*|Program name|Profile 2|off", "old*|Program name|Gone (missing)|off"}));
+    auto* unread = page->findChild<QLabel*>(QStringLiteral("lblUnreadRules"));
+    QVERIFY(!unread->isHidden());
+    QVERIFY2(unread->text().contains(QStringLiteral("Game rule 2 (\"bad\") is left out")), qPrintable(unread->text()));
+
+    // A new rule goes first: the first rule that matches wins.
+    AddRule(*page, QStringLiteral("rally*"));
+    RulesGrid(*page).setCurrentCell(2, 0);
+    Click(*page, "btnRuleUp");
+    Click(*page, "btnRuleUp");
+    QCOMPARE(RuleRows(*page), QStringList({"rally*|Program name|Rally|on", "gt*|Program name|Profile 2|off",
+                                           "old*|Program name|Gone (missing)|off"}));
+
+    // Saving over the rule that couldn't be read is asked first.
+    QStringList questions;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return true;
+    });
+    Click(*page, "btnSaveRules");
+    QTRY_COMPARE(f.Status(), QStringLiteral("Game rules saved: 3 rules"));
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions[0].contains(QStringLiteral("\"bad\"")), qPrintable(questions[0]));
+    QCOMPARE(f.ReadFile(QStringLiteral("game-rules.json")), QByteArray(R"({
+    "formatVersion": 1,
+    "rules": [
+        {
+            "pattern": "rally*",
+            "profile": "Rally",
+            "restore": true
+        },
+        {
+            "pattern": "gt*",
+            "restore": false,
+            "slot": 2
+        },
+        {
+            "pattern": "old*",
+            "profile": "Gone",
+            "restore": false
+        }
+    ]
+}
+)"));
+    QVERIFY(unread->isHidden());
+    // The rule naming the missing entry is kept, and said to be.
+    QCOMPARE(f.messages.size(), size_t(1));
+    QCOMPARE(f.messages[0].kind, TMessageKind::Warning);
+    QVERIFY2(f.messages[0].text.endsWith(QStringLiteral("Rule 3 (\"old*\"): the library holds no entry \"Gone\".")),
+             qPrintable(f.messages[0].text));
+    f.messages.clear();
+
+    // The window switches by them at once.
+    source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
+    QCOMPARE(notifier->shown, QStringList{"rally.exe started: Switched to \"Rally\"."});
+    QVERIFY(f.messages.empty());
+  }
+
+  void badRowOrUnwritableFileChangesNothing_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invalid pattern") << "[z-a]" << false
+                                     << "The game rules were not saved.\n\n"
+                                        "Rule 2 (\"[z-a]\"): its pattern is not a valid wildcard pattern.";
+    QTest::newRow("empty pattern") << "" << false << "The game rules were not saved.\n\nRule 2: it has no pattern.";
+    QTest::newRow("read-only folder") << "rally*" << true
+                                      << "The game rules were not saved; the rules file is as it was.\n\n"
+                                         "Could not write \"";
+  }
+  void badRowOrUnwritableFileChangesNothing() {
+    QFETCH(QString, pattern);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+    const QByteArray before = R"({"formatVersion": 1, "rules": [{"pattern": "gt*", "slot": 2}]})";
+    const TPermissionsApply permissionsApply;  // before the window, whose file worker keeps it
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, before, QStringLiteral("rules")));
+    const QString folder = f.FilePath(QStringLiteral("rules"));
+    const auto openUp = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    if (readOnly) {
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+      if (QFile probe(QDir(folder).filePath(QStringLiteral("probe"))); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        QSKIP("this user may write into a read-only folder");
+      }
+    }
+    QVERIFY(f.SettleFirstConnection());
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    AddRule(*page, pattern);
+
+    Click(*page, "btnSaveRules");
+    QTRY_COMPARE(f.messages.size(), size_t(1));
+    QCOMPARE(f.messages[0].kind, TMessageKind::Error);
+    QVERIFY2(f.messages[0].text.startsWith(message), qPrintable(f.messages[0].text));
+    if (readOnly) QVERIFY2(f.Status().startsWith(QStringLiteral("Game rules not saved: Could not write")), qPrintable(f.Status()));
+    QCOMPARE(f.ReadFile(QStringLiteral("rules/game-rules.json")), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"game-rules.json"});
+
+    // The window kept its rules: opened again, the library window shows them.
+    f.Control<TFormProfileLibrary>("FormProfileLibrary")->close();
+    page = OpenRules(f);
+    QVERIFY(page);
+    QCOMPARE(RuleRows(*page), QStringList{"gt*|Program name|Profile 2|off"});
   }
 };
 

@@ -3,50 +3,18 @@
 // what it can't store, and leaves the file the user had as it was (or, when corrupt, keeps the
 // settings it could read).
 
-#include <cstring>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "PermissionsApply.h"
 #include "WindowFixture.h"
 
 using namespace brevak;
+using brevak::testkit::TPermissionsApply;
 using brevak::testkit::TWindowFixture;
 
 namespace {
-
-// Makes this thread (the window's) subject to file permissions even when the tests run as root,
-// for as long as it lives.
-class TPermissionsApply {
- public:
-  TPermissionsApply() {
-    if (syscall(SYS_capget, Header(), FSaved) != 0) return;
-    __user_cap_data_struct lowered[2];
-    std::memcpy(lowered, FSaved, sizeof lowered);
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      lowered[cap / 32].effective &= ~(1u << (cap % 32));
-    FLowered = syscall(SYS_capset, Header(), lowered) == 0;
-  }
-  ~TPermissionsApply() {
-    if (FLowered) syscall(SYS_capset, Header(), FSaved);
-  }
-  TPermissionsApply(const TPermissionsApply&) = delete;
-  TPermissionsApply& operator=(const TPermissionsApply&) = delete;
-
- private:
-  __user_cap_header_struct* Header() {
-    FHeader = {_LINUX_CAPABILITY_VERSION_3, 0};
-    return &FHeader;
-  }
-  __user_cap_header_struct FHeader{};
-  __user_cap_data_struct FSaved[2]{};
-  bool FLowered = false;
-};
 
 // Junk around the settings, a broken section header, a value that is no number, a zero byte.
 const char Corrupt[] = "\x01\x02 garbage\r\n[Profiles\r\n=\r\n[Profiles]\r\nActiveProfile=2x\r\n"
