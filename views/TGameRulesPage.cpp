@@ -177,7 +177,8 @@ void TGameRulesPage::btnSaveRulesClick() {
         return;
       }
       host->UseGameRules(path, {text, {}});
-      host->ShowStatus(QStringLiteral("Game rules saved: %1 rules").arg(count));
+      host->ShowStatus(count == 1 ? QStringLiteral("Game rules saved: 1 rule")
+                                  : QStringLiteral("Game rules saved: %1 rules").arg(count));
       if (!self) return;
       self->ShowUnread({});
       if (!missing.isEmpty())
