@@ -1,6 +1,7 @@
 #include "views/TBaseView.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QGroupBox>
@@ -224,7 +225,19 @@ void TBaseView::WheelAnimationStep(int32_t x) {
   // is drawn at most once a frame, at the newest angle.
   if (angle == FPrevWheelPos) return;
   FPrevWheelPos = angle;
+  DrawWheelSoon();
+}
+
+void TBaseView::DrawWheelSoon() {
+  if (!Page()->isVisible()) {
+    FWheelDue = true;
+    return;
+  }
   if (!FWheelFrame.isActive()) FWheelFrame.start();
+}
+
+void TBaseView::WindowShown() {
+  if (std::exchange(FWheelDue, false)) DrawWheelSoon();
 }
 
 void TBaseView::WheelFrameTimer() {

@@ -94,6 +94,11 @@ void TDebugView::Shown() {
   FlushStatistics();
 }
 
+void TDebugView::WindowShown() {
+  FlushLogView();
+  FlushStatistics();
+}
+
 bool TDebugView::Showing() const { return Built() && Page()->isVisible(); }
 
 void TDebugView::enableLogTofileClick() { FContext.settings.WriteBool(DebugSection, LogToFileKey, FLogToFile); }
@@ -130,8 +135,9 @@ void TDebugView::WriteDebugLog(const TRecord& record, bool logged) {
   FContext.appendToFile(FLogFile, QString::fromLatin1(json.data(), qsizetype(json.size())));
 }
 
+// A hidden tab's labels wait for it to show; they cost no timer meanwhile.
 void TDebugView::Noted() {
-  if (!FStatisticsFlush.isActive()) FStatisticsFlush.start();
+  if (Showing() && !FStatisticsFlush.isActive()) FStatisticsFlush.start();
 }
 
 void TDebugView::StatisticsFlushTimer() {

@@ -166,7 +166,8 @@ void TShifterView::LightGear(size_t gearIndex, bool lit) {
 
 // --- following the link ----------------------------------------------------------------------
 
-bool TShifterView::Showing() const { return ui && Page()->isVisibleTo(Page()->window()); }
+// On the screen: the tab in front of a window that shows.
+bool TShifterView::Showing() const { return ui && Page()->isVisible(); }
 
 void TShifterView::Follow(TPart part) {
   if (Showing())
@@ -187,6 +188,8 @@ void TShifterView::Shown() {
   ShowParts(std::exchange(FStale, 0));
   if (!FLink.Calibrating()) FLink.Refresh();
 }
+
+void TShifterView::WindowShown() { ShowParts(std::exchange(FStale, 0)); }
 
 void TShifterView::ShowConfiguration() {
   const TShifterConfig& c = *FLink.Config();
