@@ -126,6 +126,8 @@ void TBaseView::Setup() {
     }
 
   TWheelBaseLink& link = FContext.wheelBase;
+  WheelBaseFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::WheelBaseConfig); });
+  UserEffectFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::UserEffectConfig); });
   connect(&link, &TWheelBaseLink::configurationArrived, this, &TBaseView::ShowRecord);
   connect(&link, &TWheelBaseLink::profileLoaded, this, &TBaseView::ProfileLoaded);
   // What the wheel base reported before the tab was built.
@@ -199,7 +201,11 @@ void TBaseView::LimitFilterCutOffs(uint16_t ffbFreq) {
     filter->setMaximum(ffbFreq >> 1);
 }
 
-void TBaseView::StepAngle(int step) { ui->sMaxAngle->setValue(ui->sMaxAngle->value() + step); }
+// The "+" and "-" buttons: the user's change of the steering angle.
+void TBaseView::StepAngle(int step) {
+  ui->sMaxAngle->setValue(ui->sMaxAngle->value() + step);
+  FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+}
 
 bool TBaseView::eventFilter(QObject* watched, QEvent* event) {
   // Holding "+" or "-" with any mouse button repeats the step every 100 ms until it is let go.
