@@ -95,8 +95,12 @@ void TBaseView::Setup() {
   connect(&IncAngle, &QTimer::timeout, this, Guarded([this] { StepAngle(AngleStep); }));
   connect(&DecAngle, &QTimer::timeout, this, Guarded([this] { StepAngle(-AngleStep); }));
   connect(ui->sMaxAngle, &QSlider::valueChanged, this, Guarded([this] { ui->AngleInput->setValue(ui->sMaxAngle->value()); }));
-  connect(ui->AngleInput, &QDoubleSpinBox::valueChanged, this,
-          Guarded([this] { ui->sMaxAngle->setValue(static_cast<int>(std::trunc(ui->AngleInput->value()))); }));
+  connect(ui->AngleInput, &QDoubleSpinBox::valueChanged, this, Guarded([this] {
+            const int angle = static_cast<int>(std::trunc(ui->AngleInput->value()));
+            // The box only follows the track bar, unless the user typed or stepped another angle.
+            if (angle != ui->sMaxAngle->value()) FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+            ui->sMaxAngle->setValue(angle);
+          }));
   const std::tuple<QGroupBox*, QWidget*, QWidget*> groups[] = {
       {ui->GroupUserDamper, ui->userDamperForce, ui->userDamperGain},
       {ui->GroupUserFriction, ui->userFrictionForce, ui->userFrictionGain},

@@ -121,6 +121,7 @@ class GameSwitchingTest : public QObject {
     QTest::newRow("Base: track bar") << "sStopForce" << int(Qt::Key_Right) << "TabBase" << "btnApply";
     QTest::newRow("Base: track bar, profile loaded") << "sStopForce" << int(Qt::Key_Right) << "TabBase"
                                                      << "btnLoadProfile";
+    QTest::newRow("Base: angle box") << "AngleInput" << int(Qt::Key_Up) << "TabBase" << "btnApply";
     QTest::newRow("Base: user effect's group") << "GroupUserDamper" << int(Qt::Key_Space) << "TabBase" << "btnApply";
     QTest::newRow("Hardware: spin edit") << "PPR" << int(Qt::Key_Up) << "TabHardware" << "btnHardwareApply";
     QTest::newRow("Hardware: typed") << "edtKp" << int(Qt::Key_5) << "TabHardware" << "btnHardwareApply";
