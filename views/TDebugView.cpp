@@ -90,10 +90,10 @@ void TDebugView::Setup() {
 
 void TDebugView::Shown() {
   if (Built() && ui->LogfileSelector->hasFocus()) ui->LogfileSelector->clearFocus();
-  FlushLogView();  // what came in while the memo was hidden
-  FlushStatistics();
+  WindowShown();
 }
 
+// What came in while the memo and the labels were off the screen.
 void TDebugView::WindowShown() {
   FlushLogView();
   FlushStatistics();

@@ -185,7 +185,7 @@ void TShifterView::ShowParts(unsigned parts) {
 
 void TShifterView::Shown() {
   if (!ui) return;
-  ShowParts(std::exchange(FStale, 0));
+  WindowShown();
   if (!FLink.Calibrating()) FLink.Refresh();
 }
 
