@@ -18,6 +18,7 @@
 #include "views/fGuide.h"
 #include "views/controls/TTabBarAccessible.h"
 #include "views/uDialogs.h"
+#include "app/uDisplayRefresh.h"
 #include "app/uSystemEvents.h"
 #include "app/uTrace.h"
 #include "app/uVersion.h"
@@ -158,6 +159,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   timerTips.setInterval(3000);
   ShifterPos.setInterval(100);
   timShifterReport.setInterval(1000);
+  FDisplayRefresh = std::make_unique<TDisplayRefresh>(std::vector<QTimer*>{&WidthController, &timerTips, &ShifterPos},
+                                                      [this] { RunGuarded([this] { DisplayCatchUp(); }); });
 
   // FormCreate.
   setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion() +
@@ -200,8 +203,8 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
 
   FHIDCtl->Enumerate();
 
-  for (QTimer* timer : {&DevMon, &WidthController, &timerTips, &ShifterPos, &timShifterReport})
-    timer->start();
+  for (QTimer* timer : {&DevMon, &timShifterReport}) timer->start();
+  FDisplayRefresh->Begin();
 
   FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
@@ -334,12 +337,19 @@ void TMainForm::ConnectHandlers() {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  FDisplayRefresh->SetShowing(isVisible());
   if (FShown) return;
   FShown = true;
   // Centred on the screen, as the window is fixed in size.
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   FormShow();
   if (FBackendAfterFirstPaint) QTimer::singleShot(CompleteStartLatestMs, this, [this] { CompleteStartSoon(); });
+}
+
+// Hidden (closed to the tray, or by the program); a minimised window stays visible and goes on.
+void TMainForm::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  FDisplayRefresh->SetShowing(isVisible());
 }
 
 void TMainForm::FormShow() { RunGuarded([this] { ApplyStoredTheme(); }); }
@@ -369,8 +379,8 @@ void TMainForm::FormClose() {
   } catch (const std::exception& e) {
     SetSysLog(QStringLiteral("Could not store the active profile: ") + QString::fromUtf8(e.what()));
   }
-  for (QTimer* timer : {&ShifterPos, &DevMon, &timerTips, &WidthController})
-    timer->stop();
+  FDisplayRefresh->End();
+  DevMon.stop();
 }
 
 void TMainForm::E1Click() {
@@ -416,6 +426,13 @@ void TMainForm::PageControlChange(int index) {
 }
 
 void TMainForm::TabDebugShow() { FDebugView->Shown(); }
+
+void TMainForm::DisplayCatchUp() {
+  WidthControllerTimer();
+  ShifterPosTimer();
+  auto* view = ui->PageControl->currentWidget()->findChild<TTabView*>(QString(), Qt::FindDirectChildrenOnly);
+  if (view && view->Built()) view->WindowShown();
+}
 
 void TMainForm::WidthControllerTimer() {
   if (Sleeping()) return;

@@ -77,6 +77,7 @@ struct TUserEffectConfig;
 struct TJoystickConfig;
 struct TMotorConfig;
 class TSystemEventSources;
+class TDisplayRefresh;
 struct TMessage;
 class TTelemetryWindow;
 class TWheelBaseLink;
@@ -329,6 +330,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
 
  protected:
   void showEvent(QShowEvent* event) override;    // FormShow, the first time
+  void hideEvent(QHideEvent* event) override;    // off the screen: only what shows stops
   void paintEvent(QPaintEvent* event) override;  // the first one completes the start
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery, then FormClose
 
@@ -340,6 +342,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   void FormClose();
   void ConnectHandlers();          // every signal-to-handler connection, in one place
   void PageControlChange(int index);
+  // The window is back on the screen: the display timers' work at once, and the tab in front
+  // catches up with what came while it was off the screen.
+  void DisplayCatchUp();
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
   void PreloadFirstFramePictures();
@@ -439,6 +444,8 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   QTimer timerTips;
   QTimer ShifterPos;
   QTimer timShifterReport;
+  // WidthController, timerTips and ShifterPos run only while the window shows.
+  std::unique_ptr<TDisplayRefresh> FDisplayRefresh;
 
   bool FShown = false;
   bool FBuildTabsWhenShown = false;

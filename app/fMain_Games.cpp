@@ -81,11 +81,11 @@ void TMainForm::GameWatchTimer() {
     FGameSwitcher->GameEvent(event, FGameWatcher->Rules().Rules()[size_t(event.rule)]);
 }
 
-// The values filled in from a profile and not sent since.
+// The values filled in from a profile, or changed by the user, and not sent since.
 bool TMainForm::HasUnsentEdits() const {
   for (const uint8_t type : {ObjectType::JoystickConfig, ObjectType::MotorConfig, ObjectType::WheelBaseConfig,
                              ObjectType::UserEffectConfig, ObjectType::GeneralConfig})
-    if (FWheelBaseLink->HasPending(type)) return true;
+    if (FWheelBaseLink->HasPending(type) || FWheelBaseLink->Edited(type)) return true;
   return false;
 }
 

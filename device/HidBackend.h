@@ -41,6 +41,11 @@ class IHidConnection {
   // Reads one input report into `buffer`, report id first. Returns the byte count, 0 on time-out,
   // -1 when the interface is gone or failed.
   virtual int Read(std::span<uint8_t> buffer, int timeoutMs) = 0;
+  // Whether CancelRead works: then the reader may wait long for a report instead of waking every
+  // few milliseconds to look whether it should stop.
+  virtual bool ReadCancellable() const { return false; }
+  // From any thread: the Read waiting now, and every later one, returns 0 at once.
+  virtual void CancelRead() {}
   // Writes one output report, report id first. Returns the byte count written, -1 on failure.
   virtual int Write(std::span<const uint8_t> report) = 0;
 };

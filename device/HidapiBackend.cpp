@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/uHidrawReader.h"
 #include "device/uUdevMonitor.h"
 #elif defined(_WIN32)
 #ifndef NOMINMAX
@@ -146,6 +147,7 @@ int ReadReport(std::span<uint8_t> buffer, bool usesReportIds, ReadFn read) {
   return count + 1;
 }
 
+#if !defined(__linux__)
 // hidapi 0.13 is not safe with a read on one thread and a write on another on the same handle,
 // so the interface is opened twice.
 class THidapiConnection final : public IHidConnection {
@@ -178,45 +180,51 @@ class THidapiConnection final : public IHidConnection {
   hid_device* FWriter;
   bool FUsesReportIds;
 };
+#endif
 
 #if defined(__linux__)
 
-// A hidraw node that could only be opened for reading (no write permission on the node).
-class THidrawReadOnlyConnection final : public IHidConnection {
+// A hidraw node read on the reader thread straight from the node, so that a read waiting for a
+// report can be ended at once; written (when `writer` is given) through hidapi on a handle of
+// its own, as hidapi 0.13 wants.
+class THidrawConnection final : public IHidConnection {
  public:
-  THidrawReadOnlyConnection(int fd, bool usesReportIds) : FFd(fd), FUsesReportIds(usesReportIds) {}
-  ~THidrawReadOnlyConnection() override { ::close(FFd); }
-  THidrawReadOnlyConnection(const THidrawReadOnlyConnection&) = delete;
-  THidrawReadOnlyConnection& operator=(const THidrawReadOnlyConnection&) = delete;
+  THidrawConnection(int readFd, hid_device* writer, bool usesReportIds)
+      : FReader(readFd), FWriter(writer), FUsesReportIds(usesReportIds) {}
+  ~THidrawConnection() override {
+    if (FWriter) hid_close(FWriter);
+  }
+  THidrawConnection(const THidrawConnection&) = delete;
+  THidrawConnection& operator=(const THidrawConnection&) = delete;
 
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
-    return ReadReport(buffer, FUsesReportIds, [&](std::span<uint8_t> into) { return ReadNode(into, timeoutMs); });
+    return ReadReport(buffer, FUsesReportIds, [&](std::span<uint8_t> into) { return FReader.Read(into, timeoutMs); });
   }
+  bool ReadCancellable() const override { return true; }
+  void CancelRead() override { FReader.Cancel(); }
 
-  int Write(std::span<const uint8_t>) override { return -1; }
+  int Write(std::span<const uint8_t> report) override {
+    if (!FWriter || report.empty()) return -1;
+    const int written = hid_write(FWriter, report.data(), report.size());
+    if (written < 0) return -1;
+    return static_cast<int>(std::min(static_cast<std::size_t>(written), report.size()));
+  }
 
  private:
-  int ReadNode(std::span<uint8_t> into, int timeoutMs) {
-    pollfd waitFor{FFd, POLLIN, 0};
-    const int ready = ::poll(&waitFor, 1, timeoutMs);
-    if (ready < 0) return errno == EINTR ? 0 : -1;
-    if (ready == 0) return 0;
-    // The node hangs up when the device goes away.
-    if ((waitFor.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return -1;
-    const ssize_t count = ::read(FFd, into.data(), into.size());
-    if (count < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
-    return static_cast<int>(count);
-  }
-
-  int FFd;
+  THidrawReader FReader;
+  hid_device* FWriter;  // none: the node could only be opened for reading
   bool FUsesReportIds;
 };
 
+int OpenNodeForReading(const std::string& path) {
+  if (HidrawNodeName(path).empty()) return -1;
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 std::unique_ptr<IHidConnection> OpenReadOnly(const std::string& path, bool usesReportIds) {
-  if (HidrawNodeName(path).empty()) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenNodeForReading(path);
   if (fd < 0) return nullptr;
-  return std::make_unique<THidrawReadOnlyConnection>(fd, usesReportIds);
+  return std::make_unique<THidrawConnection>(fd, nullptr, usesReportIds);
 }
 
 #else
@@ -314,6 +322,23 @@ void THidapiBackend::SetOutputReportSize(THidDeviceInfo& info, std::optional<uin
 std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bool readWrite) {
   if (!readWrite) return OpenReadOnly(path, DescriptorFactsOrGuess(path).usesReportIds);
 
+#if defined(__linux__)
+  hid_device* writer = nullptr;
+  {
+    std::lock_guard lock(LibraryLock());
+    writer = hid_open_path(path.c_str());
+  }
+  if (writer == nullptr) return nullptr;
+  const int readFd = OpenNodeForReading(path);
+  if (readFd < 0) {
+    std::lock_guard lock(LibraryLock());
+    hid_close(writer);
+    return nullptr;
+  }
+  // The descriptor is read only for an interface that could be opened: the access layer tries
+  // the ones it can't write to again on every scan.
+  return std::make_unique<THidrawConnection>(readFd, writer, DescriptorFactsOrGuess(path).usesReportIds);
+#else
   hid_device* reader = nullptr;
   hid_device* writer = nullptr;
   {
@@ -328,6 +353,7 @@ std::unique_ptr<IHidConnection> THidapiBackend::Open(const std::string& path, bo
   // The descriptor is read only for an interface that could be opened: the access layer tries
   // the ones it can't write to again on every scan.
   return std::make_unique<THidapiConnection>(reader, writer, DescriptorFactsOrGuess(path).usesReportIds);
+#endif
 }
 
 }  // namespace brevak

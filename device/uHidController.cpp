@@ -26,6 +26,9 @@ constexpr auto kScanInterval = std::chrono::milliseconds(500);
 constexpr auto kSafetyNetScanInterval = std::chrono::seconds(10);
 // A reader waits this long per read; CheckIn on the main thread waits at most this long for it.
 constexpr int kReadTimeoutMs = 100;
+// The same for a connection whose read is cancelled when the reader is told to stop: CheckIn
+// doesn't wait for the time-out, so an idle device wakes its reader seldom.
+constexpr int kCancellableReadTimeoutMs = 5000;
 // Larger than any input report a full- or high-speed HID device can send.
 constexpr std::size_t kReadBufferSize = 4096;
 // The main thread takes at most this many reports in one go, so that a device streaming faster
@@ -386,9 +389,11 @@ void THidController::TImpl::ReadReports(std::stop_token stop, TImpl* impl, THidD
                                         const THidDevice* device) {
   const uint64_t generation = open->generation;
   std::array<uint8_t, kReadBufferSize> buffer{};
+  const int timeoutMs = open->connection->ReadCancellable() ? kCancellableReadTimeoutMs : kReadTimeoutMs;
+  const std::stop_callback cancel(stop, [open] { open->connection->CancelRead(); });
   try {
     while (!stop.stop_requested()) {
-      const int count = open->connection->Read(buffer, kReadTimeoutMs);
+      const int count = open->connection->Read(buffer, timeoutMs);
       if (count < 0) break;
       if (count == 0) continue;
       const auto size = std::min(static_cast<std::size_t>(count), buffer.size());

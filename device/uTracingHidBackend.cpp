@@ -19,6 +19,9 @@ class TTracingConnection final : public IHidConnection {
     return count;
   }
 
+  bool ReadCancellable() const override { return FConnection->ReadCancellable(); }
+  void CancelRead() override { FConnection->CancelRead(); }
+
   int Write(std::span<const uint8_t> report) override {
     const int count = FConnection->Write(report);
     FTrace->Record(FDevice, count == int(report.size()) ? TTraceDirection::Out : TTraceDirection::OutFailed, report);

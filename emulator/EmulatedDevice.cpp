@@ -31,6 +31,8 @@ class EmulatedDevice::TConnection final : public IHidConnection {
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
     return FDevice->ReadInput(*FQueue, buffer, timeoutMs);
   }
+  bool ReadCancellable() const override { return true; }
+  void CancelRead() override { FDevice->CancelRead(*FQueue); }
   int Write(std::span<const uint8_t> report) override {
     return FReadWrite ? FDevice->WriteOutput(*FQueue, FInterface, report) : -1;
   }
@@ -171,17 +173,24 @@ void EmulatedDevice::Close(const std::shared_ptr<TInputQueue>& queue) {
 
 int EmulatedDevice::ReadInput(TInputQueue& queue, std::span<uint8_t> buffer, int timeoutMs) {
   TLock lock(FMutex);
-  const auto ready = [&queue] { return queue.gone || !queue.reports.empty(); };
+  const auto ready = [&queue] { return queue.gone || queue.readCancelled || !queue.reports.empty(); };
   if (timeoutMs < 0)
     FChanged.wait(lock, ready);
   else if (!FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
     return 0;
   if (queue.gone) return -1;
+  if (queue.readCancelled) return 0;
   const std::vector<uint8_t> report = std::move(queue.reports.front());
   queue.reports.pop_front();
   const size_t n = std::min(buffer.size(), report.size());
   std::copy_n(report.begin(), n, buffer.begin());
   return static_cast<int>(n);
+}
+
+void EmulatedDevice::CancelRead(TInputQueue& queue) {
+  TLock lock(FMutex);
+  queue.readCancelled = true;
+  FChanged.notify_all();
 }
 
 int EmulatedDevice::WriteOutput(TInputQueue& queue, int interfaceNumber, std::span<const uint8_t> report) {

@@ -142,6 +142,7 @@ class EmulatedDevice {
   struct TInputQueue {
     std::deque<std::vector<uint8_t>> reports;
     bool gone = false;  // closed, or the device vanished since it was opened
+    bool readCancelled = false;  // every read returns 0 at once from now on
   };
   struct TInterface {
     TInterfaceTraits traits;
@@ -154,6 +155,7 @@ class EmulatedDevice {
                                                int interfaceNumber, bool readWrite);
   // Called by connections.
   int ReadInput(TInputQueue& queue, std::span<uint8_t> buffer, int timeoutMs);
+  void CancelRead(TInputQueue& queue);
   int WriteOutput(TInputQueue& queue, int interfaceNumber, std::span<const uint8_t> report);
   void Close(const std::shared_ptr<TInputQueue>& queue);
 

@@ -175,6 +175,7 @@ bool TWheelBaseLink::HasPending(uint8_t objectType) const {
 void TWheelBaseLink::Sent(uint8_t objectType, std::span<const uint8_t> record) {
   Wrote(objectType, record);
   FPending.erase(objectType);
+  FEdited.erase(objectType);
 }
 
 void TWheelBaseLink::Wrote(uint8_t objectType, std::span<const uint8_t> record) {
@@ -254,6 +255,8 @@ void TWheelBaseLink::Acknowledged(uint8_t requestId) {
     complete = complete && FProfileLoading.IsCleared(record.mark);
   }
   if (!complete) return;
+  // The profile's records show as the wheel base has them now: what the user changed is gone.
+  for (const TProfileRecord& record : ProfileRecords) FEdited.erase(record.type);
   emit profileLoaded();
   if (ProfileLoading()) EndProfileLoad({});
 }

@@ -96,7 +96,13 @@ class TWheelBaseLink : public QObject {
   // Every field of the record is pending: nothing of the wheel base's is left to show.
   template <class R>
   bool AllPending(uint8_t objectType) const;
-  // The record went out to the wheel base: it is the wheel base's now, nothing of it is pending.
+  // The user changed a control of `objectType`'s record by hand since the record was last sent or
+  // shown afresh by a profile load. Unlike a pending field, it keeps no reply off the control: it
+  // only says that the window holds something the wheel base hasn't got.
+  void MarkEdited(uint8_t objectType) { FEdited.insert(objectType); }
+  bool Edited(uint8_t objectType) const { return FEdited.contains(objectType); }
+  // The record went out to the wheel base: it is the wheel base's now, nothing of it is pending
+  // or edited.
   void Sent(uint8_t objectType, std::span<const uint8_t> record);
   // The record went out with the wheel base's own values for the pending fields: those stay
   // pending.
@@ -181,6 +187,7 @@ class TWheelBaseLink : public QObject {
 
   std::map<uint8_t, std::vector<uint8_t>> FDevice;
   std::map<uint8_t, std::set<std::string, std::less<>>> FPending;
+  std::set<uint8_t> FEdited;
   QString FFirmware = QStringLiteral("0.0.0.0");
   THidDevice* FCommand = nullptr;
   THidDevice* FData = nullptr;

@@ -1,6 +1,7 @@
 #include "views/TBaseView.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QGroupBox>
@@ -94,8 +95,12 @@ void TBaseView::Setup() {
   connect(&IncAngle, &QTimer::timeout, this, Guarded([this] { StepAngle(AngleStep); }));
   connect(&DecAngle, &QTimer::timeout, this, Guarded([this] { StepAngle(-AngleStep); }));
   connect(ui->sMaxAngle, &QSlider::valueChanged, this, Guarded([this] { ui->AngleInput->setValue(ui->sMaxAngle->value()); }));
-  connect(ui->AngleInput, &QDoubleSpinBox::valueChanged, this,
-          Guarded([this] { ui->sMaxAngle->setValue(static_cast<int>(std::trunc(ui->AngleInput->value()))); }));
+  connect(ui->AngleInput, &QDoubleSpinBox::valueChanged, this, Guarded([this] {
+            const int angle = static_cast<int>(std::trunc(ui->AngleInput->value()));
+            // The box only follows the track bar, unless the user typed or stepped another angle.
+            if (angle != ui->sMaxAngle->value()) FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+            ui->sMaxAngle->setValue(angle);
+          }));
   const std::tuple<QGroupBox*, QWidget*, QWidget*> groups[] = {
       {ui->GroupUserDamper, ui->userDamperForce, ui->userDamperGain},
       {ui->GroupUserFriction, ui->userFrictionForce, ui->userFrictionGain},
@@ -125,6 +130,8 @@ void TBaseView::Setup() {
     }
 
   TWheelBaseLink& link = FContext.wheelBase;
+  WheelBaseFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::WheelBaseConfig); });
+  UserEffectFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::UserEffectConfig); });
   connect(&link, &TWheelBaseLink::configurationArrived, this, &TBaseView::ShowRecord);
   connect(&link, &TWheelBaseLink::profileLoaded, this, &TBaseView::ProfileLoaded);
   // What the wheel base reported before the tab was built.
@@ -198,7 +205,11 @@ void TBaseView::LimitFilterCutOffs(uint16_t ffbFreq) {
     filter->setMaximum(ffbFreq >> 1);
 }
 
-void TBaseView::StepAngle(int step) { ui->sMaxAngle->setValue(ui->sMaxAngle->value() + step); }
+// The "+" and "-" buttons: the user's change of the steering angle.
+void TBaseView::StepAngle(int step) {
+  ui->sMaxAngle->setValue(ui->sMaxAngle->value() + step);
+  FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+}
 
 bool TBaseView::eventFilter(QObject* watched, QEvent* event) {
   // Holding "+" or "-" with any mouse button repeats the step every 100 ms until it is let go.
@@ -224,7 +235,19 @@ void TBaseView::WheelAnimationStep(int32_t x) {
   // is drawn at most once a frame, at the newest angle.
   if (angle == FPrevWheelPos) return;
   FPrevWheelPos = angle;
+  DrawWheelSoon();
+}
+
+void TBaseView::DrawWheelSoon() {
+  if (!Page()->isVisible()) {
+    FWheelDue = true;
+    return;
+  }
   if (!FWheelFrame.isActive()) FWheelFrame.start();
+}
+
+void TBaseView::WindowShown() {
+  if (std::exchange(FWheelDue, false)) DrawWheelSoon();
 }
 
 void TBaseView::WheelFrameTimer() {

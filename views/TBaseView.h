@@ -52,6 +52,8 @@ class TBaseView : public TTabView {
   // Draws Source (one of the two hidden wheel pictures) turned by Alpha degrees.
   void RotateWheelImage(const TImage32& Source, float Alpha);
   void Shown() override { ReadSettings(); }
+  // The picture turns to the angle the wheel reached while the window was off the screen.
+  void WindowShown() override;
 
  protected:
   void Setup() override;
@@ -64,6 +66,8 @@ class TBaseView : public TTabView {
   void ProfileLoaded();
   void StepAngle(int step);
   void WheelFrameTimer();  // draws the wheel picture at the newest angle
+  // Draws the picture at the next frame, or once the window shows again.
+  void DrawWheelSoon();
 
   std::unique_ptr<Ui::TabBase> ui;
   TViewContext FContext;
@@ -71,6 +75,7 @@ class TBaseView : public TTabView {
   QTimer DecAngle;
   QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame
   int32_t FPrevWheelPos = 0;
+  bool FWheelDue = false;  // turned while the window was off the screen, not drawn yet
 };
 
 }  // namespace brevak

@@ -90,7 +90,12 @@ void TDebugView::Setup() {
 
 void TDebugView::Shown() {
   if (Built() && ui->LogfileSelector->hasFocus()) ui->LogfileSelector->clearFocus();
-  FlushLogView();  // what came in while the memo was hidden
+  WindowShown();
+}
+
+// What came in while the memo and the labels were off the screen.
+void TDebugView::WindowShown() {
+  FlushLogView();
   FlushStatistics();
 }
 
@@ -130,8 +135,9 @@ void TDebugView::WriteDebugLog(const TRecord& record, bool logged) {
   FContext.appendToFile(FLogFile, QString::fromLatin1(json.data(), qsizetype(json.size())));
 }
 
+// A hidden tab's labels wait for it to show; they cost no timer meanwhile.
 void TDebugView::Noted() {
-  if (!FStatisticsFlush.isActive()) FStatisticsFlush.start();
+  if (Showing() && !FStatisticsFlush.isActive()) FStatisticsFlush.start();
 }
 
 void TDebugView::StatisticsFlushTimer() {

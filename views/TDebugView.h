@@ -58,6 +58,7 @@ class TDebugView : public TTabView {
   void enableLogTofileClick();  // stores the "Log to File" switch
 
   void Shown() override;
+  void WindowShown() override;
 
  protected:
   void Setup() override;

@@ -34,6 +34,8 @@ void THardwareView::Setup() {
   connect(ui->btnHardwareSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnHardwareSaveClick(); }); });
 
   TWheelBaseLink& link = FContext.wheelBase;
+  JoystickFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::JoystickConfig); });
+  MotorFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::MotorConfig); });
   connect(&link, &TWheelBaseLink::configurationArrived, this, &THardwareView::ShowRecord);
   // What the wheel base reported before the tab was built.
   for (uint8_t type : {ObjectType::JoystickConfig, ObjectType::MotorConfig})

@@ -167,7 +167,8 @@ void TShifterView::LightGear(size_t gearIndex, bool lit) {
 
 // --- following the link ----------------------------------------------------------------------
 
-bool TShifterView::Showing() const { return ui && Page()->isVisibleTo(Page()->window()); }
+// On the screen: the tab in front of a window that shows.
+bool TShifterView::Showing() const { return ui && Page()->isVisible(); }
 
 void TShifterView::Follow(TPart part) {
   if (Showing())
@@ -185,9 +186,11 @@ void TShifterView::ShowParts(unsigned parts) {
 
 void TShifterView::Shown() {
   if (!ui) return;
-  ShowParts(std::exchange(FStale, 0));
+  WindowShown();
   if (!FLink.Calibrating()) FLink.Refresh();
 }
+
+void TShifterView::WindowShown() { ShowParts(std::exchange(FStale, 0)); }
 
 void TShifterView::ShowConfiguration() {
   const TShifterConfig& c = *FLink.Config();

@@ -35,6 +35,8 @@ class TShifterView : public TTabView {
   // The tab came to the front: what the shifter reported meanwhile is shown, and unless a
   // calibration runs, the shifter is read again.
   void Shown() override;
+  // The window came back with the tab in front: what the shifter reported meanwhile is shown.
+  void WindowShown() override;
 
   // --- the buttons and the report selection
   void btnShifterRefreshClick();

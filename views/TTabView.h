@@ -28,6 +28,9 @@ class TTabView : public QObject {
   }
   // The tab came to the front (it is built by then): the controls catch up with the links.
   virtual void Shown() {}
+  // The window came back on the screen with this tab in front: the controls catch up with what
+  // came while it was off the screen, without asking the devices anything.
+  virtual void WindowShown() {}
 
  protected:
   // Lays the form out on the page, fills it and connects its handlers.

@@ -24,6 +24,7 @@ TFormSettings::TFormSettings(QWidget* parent, const TViewContext& context)
   setFixedSize(460, 360);
   connect(ui->btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
   connect(ui->btnCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCancelClick(); }); });
+  GeneralFields(*ui).WatchUser([&link = FContext.wheelBase] { link.MarkEdited(ObjectType::GeneralConfig); });
 }
 
 TFormSettings::~TFormSettings() = default;

@@ -52,9 +52,14 @@ QString Unit(const QWidget& control) {
   return trackBar ? trackBar->valueSuffix().trimmed() : QString();
 }
 
-// The binding, named as the window names `control`.
-TFieldBinding Named(TFieldBinding binding, const QWidget* control) {
+// The binding, named as the window names `control`, which tells of the user's changes by
+// `userSignal` (a signal the program's own changes never send).
+template <class TControl, class TSignal>
+TFieldBinding Named(TFieldBinding binding, TControl* control, TSignal userSignal) {
   binding.caption = [control] { return ControlCaption(*control).toStdString(); };
+  binding.watchUser = [control, userSignal](std::function<void()> changed) {
+    QObject::connect(control, userSignal, control, [changed = std::move(changed)] { changed(); });
+  };
   return binding;
 }
 
@@ -84,7 +89,7 @@ std::function<TFieldDomain()> ItemCodes(QComboBox* combo, TToCode toCode) {
 TFieldBinding Position(QSlider* trackBar) {
   return Named({[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire)); },
                 [trackBar] { return double(static_cast<uint16_t>(trackBar->value())); }, PositionDomain(trackBar)},
-               trackBar);
+               trackBar, &QAbstractSlider::actionTriggered);
 }
 
 // A gain: the track bar shows 0..100, the wire carries the position times 100. A reply's
@@ -93,7 +98,7 @@ TFieldBinding Gain(QSlider* trackBar) {
   return Named({[trackBar](double wire) { trackBar->setValue(static_cast<int>(wire) / 100); },
                 [trackBar] { return double(static_cast<uint16_t>(trackBar->value() * 100)); },
                 PositionDomain(trackBar), 100},
-               trackBar);
+               trackBar, &QAbstractSlider::actionTriggered);
 }
 
 // A flag: a check box, or the check box in a group box's caption.
@@ -101,7 +106,7 @@ template <class TBox>
 TFieldBinding Checked(TBox* box) {
   return Named({[box](double wire) { box->setChecked(wire != 0); }, [box] { return box->isChecked() ? 1.0 : 0.0; },
                 [] { return TFieldDomain{TFieldDomain::TKind::Flag, 0, 1, {}}; }},
-               box);
+               box, &TBox::clicked);
 }
 
 // A combo box whose item index is the code; a code without an item leaves it with none selected,
@@ -112,14 +117,14 @@ TFieldBinding Items(QComboBox* combo, uint16_t (*toCode)(int index)) {
                   combo->setCurrentIndex(code < combo->count() ? code : -1);
                 },
                 [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)},
-               combo);
+               combo, &QComboBox::activated);
 }
 
 // A combo box whose items stand for the codes of a code table.
 TFieldBinding Items(QComboBox* combo, int (*toIndex)(uint16_t code), uint16_t (*toCode)(int index)) {
   return Named({[combo, toIndex](double wire) { combo->setCurrentIndex(toIndex(static_cast<uint16_t>(wire))); },
                 [combo, toCode] { return double(toCode(combo->currentIndex())); }, ItemCodes(combo, toCode)},
-               combo);
+               combo, &QComboBox::activated);
 }
 
 // A float in a spin edit: the value exactly as the wheel base reported it or the user typed it,
@@ -127,7 +132,7 @@ TFieldBinding Items(QComboBox* combo, int (*toIndex)(uint16_t code), uint16_t (*
 TFieldBinding Value(TDecimalSpinEdit* edit, const QString& field) {
   return Named({[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->Number(field); },
                 EditDomain(edit, TFieldDomain::TKind::Number)},
-               edit);
+               edit, &TDecimalSpinEdit::userEdited);
 }
 
 // An integer in a spin edit. A typed number with a fraction is refused rather than cut short.
@@ -141,7 +146,7 @@ TFieldBinding WholeNumber(TDecimalSpinEdit* edit, const QString& field) {
             return number;
           },
           EditDomain(edit, TFieldDomain::TKind::WholeNumber)},
-         edit);
+         edit, &TDecimalSpinEdit::userEdited);
 }
 
 // The filter's Q factor and peak gain travel as the text their edit shows (four decimals), read
@@ -149,7 +154,7 @@ TFieldBinding WholeNumber(TDecimalSpinEdit* edit, const QString& field) {
 TFieldBinding ShownNumber(TDecimalSpinEdit* edit, const QString& field) {
   return Named({[edit](double wire) { edit->setValue(wire); }, [edit, field] { return edit->TextNumber(field); },
                 EditDomain(edit, TFieldDomain::TKind::Number)},
-               edit);
+               edit, &TDecimalSpinEdit::userEdited);
 }
 
 uint16_t ItemIndexByte(int index) { return static_cast<uint8_t>(index); }  // none selected: 255

@@ -46,6 +46,9 @@ struct TFieldBinding {
   // How the window names the field, with the unit its value shows in (UTF-8); asked for only when
   // a field is named to the user. Empty: the field has no name of its own.
   std::function<std::string()> caption;
+  // Has the control call its argument whenever the user changes it (a key, the mouse, typing),
+  // never when the program sets it. Empty: the control doesn't tell.
+  std::function<void(std::function<void()> changed)> watchUser;
 };
 
 template <class R>
@@ -73,6 +76,12 @@ class TFieldTable {
   }
 
   const std::vector<TField>& Fields() const { return FFields; }
+
+  // `changed` is called whenever the user changes one of the table's controls.
+  void WatchUser(const std::function<void()>& changed) const {
+    for (const TField& field : FFields)
+      if (field.binding.watchUser) field.binding.watchUser(changed);
+  }
 
   // Sets the controls from a record, in table order, but for the fields `keep` names: their
   // controls hold a value the user set.

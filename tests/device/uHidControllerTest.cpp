@@ -29,6 +29,8 @@ struct TFakeLine {
   bool failReads = false;
   bool throwOnRead = false;
   std::optional<int> writeResult;  // unset: every byte goes out
+  bool cancellable = false;        // its reads can be cancelled
+  bool cancelled = false;
   std::vector<std::vector<uint8_t>> written;
 
   void Push(std::vector<uint8_t> report) {
@@ -48,8 +50,10 @@ class TFakeConnection final : public IHidConnection {
 
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
     std::unique_lock guard(FLine->lock);
-    FLine->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [this] { return FLine->failReads || FLine->throwOnRead || !FLine->reports.empty(); });
+    FLine->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] {
+      return FLine->failReads || FLine->throwOnRead || FLine->cancelled || !FLine->reports.empty();
+    });
+    if (FLine->cancelled) return 0;
     if (FLine->throwOnRead) throw std::runtime_error("the driver broke");
     if (FLine->failReads) return -1;
     if (FLine->reports.empty()) return 0;
@@ -59,6 +63,16 @@ class TFakeConnection final : public IHidConnection {
     const std::size_t count = std::min(report.size(), buffer.size());
     std::copy_n(report.begin(), count, buffer.begin());
     return static_cast<int>(count);
+  }
+
+  bool ReadCancellable() const override {
+    std::lock_guard guard(FLine->lock);
+    return FLine->cancellable;
+  }
+  void CancelRead() override {
+    std::lock_guard guard(FLine->lock);
+    FLine->cancelled = FLine->cancellable;
+    FLine->changed.notify_all();
   }
 
   int Write(std::span<const uint8_t> report) override {
@@ -477,6 +491,21 @@ class THidControllerTest : public QObject {
     line->Push({65, 99});
     QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);
     QCOMPARE(rig.reports[0].data, Bytes({99}));
+  }
+
+  // A connection whose read can be cancelled has it cancelled when the device is checked in, rather
+  // than left to run out its (long) time-out while the main thread waits.
+  void checkInCancelsAWaitingRead() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    auto line = rig.backend->Line("A");
+    line->cancellable = true;
+    THidDevice* device = rig.CheckOut(0);
+    line->Push({65, 1});
+    QTRY_COMPARE(static_cast<int>(rig.reports.size()), 1);  // the reader runs and waits for the next
+    rig.controller->CheckIn(device);
+    std::lock_guard guard(line->lock);
+    QVERIFY(line->cancelled);
   }
 
   void aReadErrorEndsDeliveryWithoutHarm() {

@@ -66,6 +66,7 @@ void TDecimalSpinEdit::stepBy(int steps) {
   const double from = Interpret(lineEdit()->text()).value_or(FValue);
   Show(std::clamp(from + steps * FSingleStep, FMinimum, FMaximum));
   if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this, nullptr)) selectAll();
+  emit userEdited();
 }
 
 QValidator::State TDecimalSpinEdit::validate(QString&, int&) const { return QValidator::Acceptable; }
@@ -128,6 +129,7 @@ std::optional<double> TDecimalSpinEdit::Interpret(const QString& text) const {
 }
 
 void TDecimalSpinEdit::TextEdited(const QString& text) {
+  emit userEdited();
   // Typing back the text the program showed restores the exact value behind it.
   const std::optional<double> number = Interpret(text);
   if (!number || *number == FValue) return;

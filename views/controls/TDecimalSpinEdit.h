@@ -70,6 +70,9 @@ class TDecimalSpinEdit : public QAbstractSpinBox {
 
  signals:
   void valueChanged(double value);
+  // The user typed in the edit or stepped it (a key, the wheel, the arrows), whether or not the
+  // value changed; never sent for setValue.
+  void userEdited();
 
  protected:
   StepEnabled stepEnabled() const override;

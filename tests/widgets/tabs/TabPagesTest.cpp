@@ -112,11 +112,14 @@ class TabPagesTest : public QObject {
   // The same pages inside the real main window, shown and laid out, for the tables of controls.
   QWidget* windowPage(const char* name) const {
     auto* page = FWindow->form->findChild<QWidget*>(QString::fromLatin1(name));
-    FWindow->form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(page);
     if (!FWindow->form->isVisible()) {
       FWindow->form->show();
       if (!QTest::qWaitForWindowExposed(FWindow->form.get())) qWarning("the window was not exposed");
+      // The Shifter tab's position display fills its values on every tick while the tab shows
+      // (its timer runs while the window shows); the tables check the texts the controls start with.
+      FWindow->form->findChild<QTimer*>(QStringLiteral("ShifterPos"))->stop();
     }
+    FWindow->form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(page);
     QCoreApplication::processEvents();
     return page;
   }
@@ -128,9 +131,6 @@ class TabPagesTest : public QObject {
   void initTestCase() {
     // The window first: it registers the pictures the pages show.
     FWindow = std::make_unique<brevak::testkit::TWindowFixture>(brevak::testkit::TWindowFixture::NoDevices());
-    // The Shifter tab's position display fills its values on every tick while the tab shows;
-    // the tables check the texts the controls start with.
-    FWindow->form->findChild<QTimer*>(QStringLiteral("ShifterPos"))->stop();
     UseWindowLook();
     FHardware = ShowPage<Ui::TabHardware>("TabHardware");
     FShifter = ShowPage<Ui::TabShifter>("TabShifter");

@@ -40,9 +40,13 @@ class AnimationTest : public QObject {
   // expected is asked for instead of searched for.
   bool DrawnAt(TWindowFixture& f, std::initializer_list<int32_t> positions, int angle,
                const char* source = "SrcDark") {
-    QImage& shown = f.Control<TImage32>("DstImg")->bitmap();
-    shown.fill(Marker);
+    f.Control<TImage32>("DstImg")->bitmap().fill(Marker);
     Turn(f, positions);
+    return ComesToShow(f, angle, source);
+  }
+  // Whether the picture, filled with the marker before, comes to show `source` at `angle`.
+  bool ComesToShow(TWindowFixture& f, int angle, const char* source = "SrcDark") {
+    const QImage& shown = f.Control<TImage32>("DstImg")->bitmap();
     QImage expected(shown.size(), shown.format());
     expected.fill(Marker);
     if (angle == NotDrawn) {
@@ -55,9 +59,11 @@ class AnimationTest : public QObject {
   bool DrawnAt(TWindowFixture& f, int32_t x, int angle, const char* source = "SrcDark") {
     return DrawnAt(f, {x}, angle, source);
   }
+  // The picture turns only on the screen: the window shows.
   void Animate(TWindowFixture& f, int range) {
     f.Control<QSlider>("sMaxAngle")->setValue(range);
     f.Control<QCheckBox>("chkAnimate")->setChecked(true);
+    f.form->show();
   }
 
  private slots:
@@ -114,6 +120,18 @@ class AnimationTest : public QObject {
 
     f.Control<QCheckBox>("chkAnimate")->setChecked(false);
     QVERIFY(DrawnAt(f, 0, NotDrawn));
+  }
+
+  // Off the screen the picture is left alone; back on it, it shows where the wheel went meanwhile.
+  void hiddenWindowDrawsTheNewestAngleWhenShown() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    Animate(f, 900);
+    QVERIFY(DrawnAt(f, 100000, -450));
+    f.form->hide();
+    QVERIFY(DrawnAt(f, {-100000, 50000}, NotDrawn));
+    f.form->show();
+    QVERIFY(ComesToShow(f, -225));
   }
 
   void switchIsStoredAndRestored() {

@@ -310,6 +310,7 @@ class DeviceLinkTest : public QObject {
   void shifterReportsOnlyWhileTheShifterTabShows() {
     TWindowFixture f;
     QVERIFY(f.Settle());
+    f.form->show();
     auto* version = f.Control<QLabel>("shifterFWVersion");
     const QString before = version->text();
     uint8_t fourth = 0;

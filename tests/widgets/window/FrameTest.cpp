@@ -62,6 +62,7 @@ class FrameTest : public QObject {
     QCOMPARE(f.Panel(ShifterLight), QStringLiteral("Connected"));
     QCOMPARE(f.Control<QComboBox>("pwmFreq")->count(), int(PwmFreqItems.size()));
     QVERIFY(f.Control<QTimer>("DevMon")->isActive());
+    QVERIFY(f.Control<QTimer>("ShifterPos")->isActive());  // shown before the start completed
     QVERIFY(f.Logged(QStringLiteral("Wheel found and connected.")));
   }
 
@@ -98,6 +99,7 @@ class FrameTest : public QObject {
     QFETCH(int, interval);
     QFETCH(bool, running);
     TWindowFixture f(TWindowFixture::NoDevices());
+    f.form->show();  // the timers of a window off the screen: HiddenWindowTest
     auto* timer = f.form->findChild<QTimer*>(name);
     QVERIFY(timer);
     QCOMPARE(timer->interval(), interval);

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "PermissionsApply.h"
 #include "WindowFixture.h"
@@ -159,6 +160,57 @@ class GameSwitchingTest : public QObject {
                                                 "holds changes not yet sent to the wheel base."));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 720);
     QCOMPARE(f.WheelRequests(), QStringList());
+  }
+
+  // A control the user changed by hand (a key or the mouse, never the program) holds a switch
+  // back until its record is sent or loaded afresh; the switch after that goes through.
+  void changesByHandHoldASwitchBackUntilSent_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");  // pressed on the control
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("send");  // the button that sends the record, or loads it afresh
+    QTest::newRow("Base: track bar") << "sStopForce" << int(Qt::Key_Right) << "TabBase" << "btnApply";
+    QTest::newRow("Base: track bar, profile loaded") << "sStopForce" << int(Qt::Key_Right) << "TabBase"
+                                                     << "btnLoadProfile";
+    QTest::newRow("Base: angle box") << "AngleInput" << int(Qt::Key_Up) << "TabBase" << "btnApply";
+    QTest::newRow("Base: user effect's group") << "GroupUserDamper" << int(Qt::Key_Space) << "TabBase" << "btnApply";
+    QTest::newRow("Hardware: spin edit") << "PPR" << int(Qt::Key_Up) << "TabHardware" << "btnHardwareApply";
+    QTest::newRow("Hardware: typed") << "edtKp" << int(Qt::Key_5) << "TabHardware" << "btnHardwareApply";
+    QTest::newRow("Hardware: drop-down") << "pwmFreq" << int(Qt::Key_Down) << "TabHardware" << "btnHardwareApply";
+    QTest::newRow("Preferences: check box") << "chkEnableDebug" << int(Qt::Key_Space) << "" << "btnOK";
+  }
+  void changesByHandHoldASwitchBackUntilSent() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, tab);
+    QFETCH(QString, send);
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, RallyRules));
+    QVERIFY(f.SettleFirstConnection());
+    QVERIFY(SaveEntry(f, QStringLiteral("Rally"), 540));
+    if (!tab.isEmpty()) f.Show(qPrintable(tab));
+    QVERIFY(f.Settle());
+    auto* widget = f.Control<QWidget>(qPrintable(control));
+    QTest::keyClick(widget, Qt::Key(key));
+    const int angle = f.Control<QSlider>("sMaxAngle")->value();
+    f.wheel->ClearReceived();
+
+    const qint64 pid = source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
+    QCOMPARE(notifier->shown[0], QStringLiteral("rally.exe started: \"Rally\" was not applied because the window "
+                                                "holds changes not yet sent to the wheel base."));
+    QCOMPARE(f.WheelRequests(), QStringList());
+    QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), angle);
+
+    f.Control<QPushButton>(qPrintable(send))->click();
+    source->End(pid);
+    QSignalSpy polled(f.Control<QTimer>("GameWatch"), &QTimer::timeout);  // after the window's own poll
+    QVERIFY(polled.wait(5000));  // the game's end is seen
+    source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(2));
+    QCOMPARE(notifier->shown[1], QStringLiteral("rally.exe started: Switched to \"Rally\"."));
+    QTRY_COMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
   }
 
   void unpluggedWheelBaseGetsTheEntryWhenItConnects() {

@@ -92,6 +92,7 @@ class GarbageTest : public QObject {
     QCOMPARE(f.wheel->AcknowledgedIds(), TBytes{224});
     QCOMPARE(f.Panel(3), QStringLiteral("Connected"));
 
+    f.form->show();
     f.Show("TabShifter");
     const uint8_t version[] = {ReplyReportId, ShifterReportKind::FirmwareVersion, 241, 5, 6, 7, 8};
     f.shifter->InjectInputReport(EmulatedShifter::Interface, version);

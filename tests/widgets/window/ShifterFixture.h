@@ -36,10 +36,12 @@ class TShifterWindow : public TWindowFixture {
   // Only the shifter, unless the test needs the wheel base too.
   explicit TShifterWindow(TOptions options = Devices(false, true)) : TWindowFixture(options) {}
 
-  // Shows the Shifter tab once the shifter is in use, and waits until the configuration that
-  // showing it asks for has been read and acknowledged.
+  // Shows the window on its Shifter tab once the shifter is in use (the tab's labels follow the
+  // shifter only while they are on the screen), and waits until the configuration that showing
+  // it asks for has been read and acknowledged.
   bool ShowShifterTab() {
     if (!Settle()) return false;
+    form->show();
     Show("TabShifter");
     return WaitFor([this] { return form->ProfileLoading().Value(QStringLiteral("LoadShifter")) == QLatin1String("0"); }) &&
            Sync(*shifter, EmulatedShifter::Interface);
