@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "views/controls/uPictures.h"
 #include "views/fGuide.h"
 #include "views/controls/TTabBarAccessible.h"
 #include "views/uDialogs.h"
@@ -88,9 +87,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
       FInTrayFromStart(options.startInTray) {
   // What the first frame shows: the frame, the Base tab and the status bar, in the stored look.
   InitResources();
-  FMarlConfig = std::make_unique<TMarlConfig>();
-  if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
-  PreloadFirstFramePictures();
   // The look the window has until the stored theme is applied when it shows. Style, palette and
   // font are the application's before any control exists: set afterwards, every control would be
   // polished and laid out again, which was a third of the start-up.
@@ -106,8 +102,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // control, and the font change the application posts would lay the window out a second time.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  FLightConnected = QPixmap::fromImage(Pictures::Load(Pictures::LightConnected));
-  FLightOffline = QPixmap::fromImage(Pictures::Load(Pictures::LightOffline));
+  FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
+  FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
   // Before the tab bar exists: a screen reader is to see only the tabs it shows.
   [[maybe_unused]] static const bool tabBarsInstalled = (QAccessible::installFactory(TabBarAccessibleFactory), true);
   ui->setupUi(this);
@@ -124,6 +120,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   DescribeStatusBar();
   setFixedSize(ClientWidth, ClientHeight + ui->MainMenu->sizeHint().height());
 
+  FMarlConfig = std::make_unique<TMarlConfig>();
+  if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
   FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
                                                            : options.profileLibrary;

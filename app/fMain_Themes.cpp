@@ -8,7 +8,6 @@
 #include "app/fMain.h"
 #include "views/controls/TImage32.h"
 #include "views/controls/TScrollingText.h"
-#include "views/controls/uPictures.h"
 #include "settings/uMarlConfigFile.h"
 #include "settings/uThemes.h"
 #include "ui_TabBase.h"
@@ -20,21 +19,6 @@ namespace {
 const QString ThemesSection = QStringLiteral("Themes");
 const QString ActiveKey = QStringLiteral("Active");
 }  // namespace
-
-// The pictures of the first frame start decoding on the other core while the window is built:
-// the connection lights, the Base tab's wheel (the dark one is its drawing surface's model
-// whatever the theme) and the stored theme's background and wheel.
-void TMainForm::PreloadFirstFramePictures() {
-  Pictures::Preload(Pictures::LightConnected);
-  Pictures::Preload(Pictures::LightOffline);
-  Pictures::Preload(Pictures::DarkWheel);
-  const int stored = FMarlConfig->ReadInteger(ThemesSection, ActiveKey, 0);
-  if (stored != 0 && stored != 1) return;
-  const TTheme theme = stored == 0 ? TTheme::Dark : TTheme::Light;
-  if (theme == TTheme::Light) Pictures::Preload(Pictures::LightWheel);
-  const QString background = LocateThemePicture(ThemeBackgroundFile(theme), ThemePictureFolders());
-  if (!background.isEmpty()) Pictures::Preload(background);
-}
 
 void TMainForm::D1Click() { ApplyTheme(TTheme::Dark, true); }
 

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include "app/fMain.h"
-#include "app/uFontWarmUp.h"
 #include "app/uLocations.h"
 #include "games/uSimulatedProcessSource.h"
 
@@ -26,7 +25,6 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
   for (const int index : arguments.qtArgumentIndexes) qtArgv.push_back(argv[index + 1]);
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtArgv.size()) - 1;
-  TFontWarmUp fonts;
   QApplication app(qtArgc, qtArgv.data());
   const TLocations locations = ResolveLocations(CurrentLocationInputs());
   // The logs are written relative to the working folder: an installed program moves there.
@@ -35,7 +33,6 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
     logFolderProblem = QStringLiteral("Could not use the log folder ") + QDir::toNativeSeparators(locations.logFolder);
   QDir().mkpath(QFileInfo(locations.settingsFile).absolutePath());
 
-  fonts.Wait();
   TMainFormOptions options;
   options.hidBackend = makeBackend();
   options.settingsPath = locations.settingsFile;

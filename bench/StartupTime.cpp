@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QMainWindow>
 
 #include "app/fMain.h"
-#include "app/uFontWarmUp.h"
 #include "device/HidapiBackend.h"
 #include "wheelbase/uPacket.h"
 
@@ -34,10 +32,8 @@ class TFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool bare = argc > 1 && std::string_view(argv[1]) == "--bare";
-  std::optional<brevak::TFontWarmUp> fonts;
-  if (!bare) fonts.emplace();  // as the program starts
   QApplication app(argc, argv);
+  const bool bare = app.arguments().contains(QStringLiteral("--bare"));
   TFirstPaint firstPaint;
   std::unique_ptr<QMainWindow> window;
   if (bare) {
@@ -46,7 +42,6 @@ int main(int argc, char* argv[]) {
     if (argc > 2 && std::string_view(argv[2]) == "--text")
       window->setCentralWidget(new QLabel(QStringLiteral("Brevak Configuration")));
   } else {
-    fonts->Wait();
     brevak::TMainFormOptions options;
     options.hidBackend = std::make_unique<brevak::THidapiBackend>(
         brevak::VendorId, brevak::CatalogueOutputReports());

@@ -1,4 +1,3 @@
-#include "views/controls/uPictures.h"
 #include "views/TShifterView.h"
 
 #include <cmath>
@@ -126,8 +125,8 @@ TShifterView::~TShifterView() = default;
 void TShifterView::Setup() {
   ui = std::make_unique<Ui::TabShifter>();
   ui->setupUi(Page());
-  FLightConnected = QPixmap::fromImage(Pictures::Load(Pictures::LightConnected));
-  FLightOffline = QPixmap::fromImage(Pictures::Load(Pictures::LightOffline));
+  FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
+  FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
 
   const auto guarded = [this](void (TShifterView::*handler)()) {
     return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };

@@ -6,8 +6,6 @@
 
 #include <utility>
 
-#include "views/controls/uPictures.h"
-
 namespace brevak {
 
 TImage32::TImage32(QWidget* parent) : QWidget(parent) {}
@@ -20,8 +18,8 @@ void TImage32::setBitmap(const QImage& image) {
 }
 
 bool TImage32::loadBitmap(const QString& fileName) {
-  const QImage image = Pictures::Load(fileName);
-  if (image.isNull()) return false;
+  QImage image;
+  if (!image.load(fileName)) return false;
   setBitmap(image);
   return true;
 }
@@ -35,8 +33,8 @@ void TImage32::setImageFile(const QString& fileName) {
 
 void TImage32::LoadImageFile() const {
   if (!std::exchange(FImageFilePending, false)) return;
-  const QImage image = Pictures::Load(FImageFile);
-  if (!image.isNull())
+  QImage image;
+  if (image.load(FImageFile))
     FBitmap = image.convertToFormat(QImage::Format_ARGB32);
   else
     qWarning("TImage32: cannot load %s", qPrintable(FImageFile));

@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "views/controls/uPictures.h"
-
 namespace brevak {
 
 namespace {
@@ -59,8 +57,8 @@ void TScrollingText::setBackground(const QImage& image) {
 }
 
 bool TScrollingText::loadBackground(const QString& fileName) {
-  const QImage image = Pictures::Load(fileName);
-  if (image.isNull()) return false;
+  QImage image;
+  if (!image.load(fileName)) return false;
   setBackground(image);
   return true;
 }
@@ -74,8 +72,7 @@ void TScrollingText::setBackgroundFile(const QString& fileName) {
 
 void TScrollingText::LoadBackgroundFile() const {
   if (!std::exchange(FBackgroundFilePending, false)) return;
-  FBackground = Pictures::Load(FBackgroundFile);
-  if (FBackground.isNull()) qWarning("TScrollingText: cannot load %s", qPrintable(FBackgroundFile));
+  if (!FBackground.load(FBackgroundFile)) qWarning("TScrollingText: cannot load %s", qPrintable(FBackgroundFile));
 }
 
 void TScrollingText::step() {
