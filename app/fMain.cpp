@@ -269,15 +269,13 @@ void TMainForm::ConnectHandlers() {
   connect(&GameWatch, &QTimer::timeout, this, guarded(&TMainForm::GameWatchTimer));
   // A switch that waited for the wheel base happens once it is connected, after the profile load
   // that the first connection starts. Queued: the load starts, and ends, after these signals.
-  if (FGameSwitcher) {
-    const auto connected = [this] {
-      RunGuarded([this] {
-        if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
-      });
-    };
-    connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
-    connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
-  }
+  const auto connected = [this] {
+    RunGuarded([this] {
+      if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
+    });
+  };
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.

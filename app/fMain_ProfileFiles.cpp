@@ -119,7 +119,7 @@ void TMainForm::RunFileWork(std::function<std::function<void()>()> work) {
   FFileWork->Add([this, work = std::move(work)] {
     std::function<void()> done = work();
     QMetaObject::invokeMethod(
-        this, [this, done = std::move(done)] { RunGuarded(done); }, Qt::QueuedConnection);
+        this, [done = std::move(done)] { RunGuarded(done); }, Qt::QueuedConnection);
   });
 }
 
