@@ -213,9 +213,11 @@ void TBaseView::StepAngle(int step) {
 
 bool TBaseView::eventFilter(QObject* watched, QEvent* event) {
   // Holding "+" or "-" with any mouse button repeats the step every 100 ms until it is let go.
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+  // A button hidden while held never sees its release: the repeat ends with it.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::Hide) {
     QTimer* repeat = watched == ui->btnIncWheel ? &IncAngle : watched == ui->btnDecWheel ? &DecAngle : nullptr;
-    if (repeat && event->type() == QEvent::MouseButtonPress)
+    if (repeat && type == QEvent::MouseButtonPress)
       repeat->start();
     else if (repeat)
       repeat->stop();

@@ -208,6 +208,19 @@ class CommandsTest : public QObject {
     QVERIFY(!repeat->isActive());
   }
 
+  // A button hidden while held never sees its release (the window closed to the tray, say): the
+  // repeat ends with it instead of stepping the angle on out of sight.
+  void hidingTheWindowEndsTheRepeat() {
+    TWindowFixture f;
+    QVERIFY(ShowSettled(f));
+    auto* minus = f.Control<QPushButton>("btnDecWheel");
+    auto* repeat = f.form->findChild<QTimer*>(QStringLiteral("DecAngle"));
+    QTest::mousePress(minus, Qt::LeftButton);
+    QVERIFY(repeat->isActive());
+    f.form->hide();
+    QVERIFY(!repeat->isActive());
+  }
+
   void clearedUserEffectGroupKeepsItsPositionsAndSendsItsFlagOff_data() {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("force");
