@@ -77,7 +77,11 @@ void TMainForm::UpdateTray() {
 }
 
 void TMainForm::ShowAtStart() {
-  if (FInTrayFromStart && TrayHolds()) return;
+  if (FInTrayFromStart && TrayHolds()) {
+    // The window shows its stored look when it first shows; the tray's menu needs it now.
+    RunGuarded([this] { ApplyStoredTheme(); });
+    return;
+  }
   FInTrayFromStart = false;
   show();
 }

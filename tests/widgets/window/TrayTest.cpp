@@ -11,6 +11,7 @@
 #include <QSlider>
 
 #include "WindowFixture.h"
+#include "settings/uThemes.h"
 #include "app/uTray.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -252,14 +253,15 @@ class TrayTest : public QObject {
     QVERIFY(f.ReadFile(QStringLiteral("brevak.ini")).contains("StartWithSession=0\r\n"));
   }
 
-  // Started in the tray: no window, the icon, and the devices taken into use. Where the desktop has
-  // no tray, the window shows: the program is never out of reach.
+  // Started in the tray: no window, the icon (its menu in the stored theme), and the devices taken
+  // into use. Where the desktop has no tray, the window shows: the program is never out of reach.
   void startedInTheTrayShowsOnlyTheIcon() {
     TFakeTray* tray = nullptr;
-    TWindowFixture f(WithTray(tray, true, {}, true, true));
+    TWindowFixture f(WithTray(tray, true, "[Themes]\r\nActive=1\r\n", true, true));
     f.form->ShowAtStart();
     QVERIFY(!f.form->isVisible());
     QVERIFY(tray->visible);
+    QVERIFY(QApplication::palette() == ThemePalette(TTheme::Light));
     QVERIFY(!QApplication::quitOnLastWindowClosed());
     QVERIFY(f.SettleFirstConnection());
     QCOMPARE(f.Panel(WheelBaseLight), QStringLiteral("Connected"));
