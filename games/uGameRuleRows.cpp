@@ -7,7 +7,7 @@ namespace {
 // "Rule 2 ("rally*")", or "Rule 2" for a row with no pattern yet.
 QString RowName(int index, const TGameRule& rule) {
   return rule.pattern.isEmpty() ? QStringLiteral("Rule %1").arg(index + 1)
-                                : QStringLiteral("Rule %1 (\"%2\")").arg(index + 1).arg(rule.pattern.left(40));
+                                : QStringLiteral("Rule %1 (\"%2\")").arg(index + 1).arg(QuotedPattern(rule.pattern));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "wheelbase/uCappedInput.h"
+
 namespace brevak {
 
 namespace {
@@ -162,13 +164,17 @@ TGameRulesReading ReadGameRules(const QByteArray& text) {
       reading.rules.push_back(*rule);
       continue;
     }
-    const QString pattern = rules[i].toObject().value(PatternKey).toString().left(40);
+    const QString pattern = QuotedPattern(rules[i].toObject().value(PatternKey).toString());
     reading.errors << (pattern.isEmpty() ? QStringLiteral("Game rule %1 is left out: %2.").arg(i + 1).arg(error)
                                          : QStringLiteral("Game rule %1 (\"%2\") is left out: %3.")
                                                .arg(i + 1)
                                                .arg(pattern, error));
   }
   return reading;
+}
+
+QString QuotedPattern(const QString& pattern) {
+  return QString::fromStdString(CappedInput(pattern.toStdString()));
 }
 
 QByteArray GameRulesJson(const std::vector<TGameRule>& rules) {

@@ -66,6 +66,8 @@ class TGameRules {
 // Why `rule`'s pattern can't be used (empty, or no valid wildcard pattern), as the rules file's
 // reader says it; empty when it can.
 QString PatternProblem(const TGameRule& rule);
+// A pattern as a message quotes it: cut short, as every message quotes text from a file.
+QString QuotedPattern(const QString& pattern);
 
 struct TGameRulesReading {
   std::vector<TGameRule> rules;  // the rules that could be read, in file order
