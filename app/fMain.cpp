@@ -158,7 +158,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   ShifterPos.setInterval(100);
   timShifterReport.setInterval(1000);
   FDisplayRefresh = std::make_unique<TDisplayRefresh>(std::vector<QTimer*>{&WidthController, &timerTips, &ShifterPos},
-                                                      [this] { RunGuarded([this] { DisplayCatchUp(); }); });
+                                                      Guarded(this, &TMainForm::DisplayCatchUp));
 
   // FormCreate.
   setWindowTitle(QStringLiteral("Brevak Configuration v") + GetFileVersion() +
@@ -243,30 +243,27 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ConnectHandlers() {
-  auto guarded = [this](void (TMainForm::*handler)()) {
-    return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
-  };
 
-  connect(ui->E1, &QAction::triggered, this, guarded(&TMainForm::E1Click));
-  connect(ui->D1, &QAction::triggered, this, guarded(&TMainForm::D1Click));
-  connect(ui->L1, &QAction::triggered, this, guarded(&TMainForm::L1Click));
-  connect(ui->P1, &QAction::triggered, this, guarded(&TMainForm::P1Click));
-  connect(ui->H2, &QAction::triggered, this, guarded(&TMainForm::H2Click));
-  connect(ui->N1, &QAction::triggered, this, guarded(&TMainForm::N1Click));
-  connect(ui->DeviceAccess1, &QAction::triggered, this, guarded(&TMainForm::DeviceAccess1Click));
-  connect(ui->ProtocolTrace1, &QAction::triggered, this, guarded(&TMainForm::ProtocolTrace1Click));
-  connect(ui->ExportProfile1, &QAction::triggered, this, guarded(&TMainForm::ExportProfile1Click));
-  connect(ui->ImportProfile1, &QAction::triggered, this, guarded(&TMainForm::ImportProfile1Click));
-  connect(ui->ProfileLibrary1, &QAction::triggered, this, guarded(&TMainForm::ProfileLibrary1Click));
-  connect(ui->SaveDiagnostics1, &QAction::triggered, this, guarded(&TMainForm::SaveDiagnostics1Click));
-  connect(ui->LiveTelemetry1, &QAction::triggered, this, guarded(&TMainForm::LiveTelemetry1Click));
+  connect(ui->E1, &QAction::triggered, this, Guarded(this, &TMainForm::E1Click));
+  connect(ui->D1, &QAction::triggered, this, Guarded(this, &TMainForm::D1Click));
+  connect(ui->L1, &QAction::triggered, this, Guarded(this, &TMainForm::L1Click));
+  connect(ui->P1, &QAction::triggered, this, Guarded(this, &TMainForm::P1Click));
+  connect(ui->H2, &QAction::triggered, this, Guarded(this, &TMainForm::H2Click));
+  connect(ui->N1, &QAction::triggered, this, Guarded(this, &TMainForm::N1Click));
+  connect(ui->DeviceAccess1, &QAction::triggered, this, Guarded(this, &TMainForm::DeviceAccess1Click));
+  connect(ui->ProtocolTrace1, &QAction::triggered, this, Guarded(this, &TMainForm::ProtocolTrace1Click));
+  connect(ui->ExportProfile1, &QAction::triggered, this, Guarded(this, &TMainForm::ExportProfile1Click));
+  connect(ui->ImportProfile1, &QAction::triggered, this, Guarded(this, &TMainForm::ImportProfile1Click));
+  connect(ui->ProfileLibrary1, &QAction::triggered, this, Guarded(this, &TMainForm::ProfileLibrary1Click));
+  connect(ui->SaveDiagnostics1, &QAction::triggered, this, Guarded(this, &TMainForm::SaveDiagnostics1Click));
+  connect(ui->LiveTelemetry1, &QAction::triggered, this, Guarded(this, &TMainForm::LiveTelemetry1Click));
   connect(ui->PageControl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded([&] { PageControlChange(index); }); });
 
-  connect(&DevMon, &QTimer::timeout, this, guarded(&TMainForm::DevMonTimer));
-  connect(&WidthController, &QTimer::timeout, this, guarded(&TMainForm::WidthControllerTimer));
-  connect(&timerTips, &QTimer::timeout, this, guarded(&TMainForm::timerTipsTimer));
-  connect(&GameWatch, &QTimer::timeout, this, guarded(&TMainForm::GameWatchTimer));
+  connect(&DevMon, &QTimer::timeout, this, Guarded(this, &TMainForm::DevMonTimer));
+  connect(&WidthController, &QTimer::timeout, this, Guarded(this, &TMainForm::WidthControllerTimer));
+  connect(&timerTips, &QTimer::timeout, this, Guarded(this, &TMainForm::timerTipsTimer));
+  connect(&GameWatch, &QTimer::timeout, this, Guarded(this, &TMainForm::GameWatchTimer));
   // A switch that waited for the wheel base happens once it is connected, after the profile load
   // that the first connection starts. Queued: the load starts, and ends, after these signals.
   const auto connected = [this] {
@@ -328,7 +325,7 @@ void TMainForm::ConnectHandlers() {
   connect(FShifterLink.get(), &TShifterLink::logLine, this, &TMainForm::SetSysLog);
   connect(FShifterView, &TShifterView::ledEffectsShown, this,
           [this](quint32 mask) { FStatusPanels->SetText(LedEffectsPanel, QString::number(mask)); });
-  connect(&ShifterPos, &QTimer::timeout, this, guarded(&TMainForm::ShifterPosTimer));
+  connect(&ShifterPos, &QTimer::timeout, this, Guarded(this, &TMainForm::ShifterPosTimer));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

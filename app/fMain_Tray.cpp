@@ -34,13 +34,13 @@ void TMainForm::MakeTray() {
     action->setObjectName(name);
     action->setCheckable(true);
     action->setChecked(FMarlConfig->ReadBool(TraySection, key, false));
-    connect(action, &QAction::triggered, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, Guarded(this, handler));
     return action;
   };
   if (FTray) {
     KeepRunningInTray1 = addSwitch(QStringLiteral("KeepRunningInTray1"), QStringLiteral("Keep running in the tray when closed"),
                                    KeepRunningKey, &TMainForm::KeepRunningInTray1Click);
-    FTray->OnActivated([this] { RunGuarded([this] { ShowFromTray(); }); });
+    FTray->OnActivated(Guarded(this, &TMainForm::ShowFromTray));
     FTray->OnMenuOpening([this] {
       RunGuarded([this] {
         RefreshTrayToolTip();
@@ -125,8 +125,8 @@ void TMainForm::SetTrayMenu() {
   actions.pick = [this](const TProfileChoice& profile) {
     RunGuarded([&] { FGameSwitcher->Pick(QStringLiteral("From the tray menu"), profile); });
   };
-  actions.showWindow = [this] { RunGuarded([this] { ShowFromTray(); }); };
-  actions.quit = [this] { RunGuarded([this] { Quit(); }); };
+  actions.showWindow = Guarded(this, &TMainForm::ShowFromTray);
+  actions.quit = Guarded(this, &TMainForm::Quit);
   FTray->SetMenu(TrayMenu(ActiveProfile(), FTrayEntries, actions));
 }
 

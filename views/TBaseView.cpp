@@ -45,11 +45,6 @@ void ClearBorderAlpha(QImage& image) {
     clear(w - 1, y);
   }
 }
-
-template <class F>
-auto Guarded(F handler) {
-  return [handler] { RunGuarded(handler); };
-}
 }  // namespace
 
 void TBaseView::donateMeClick() {

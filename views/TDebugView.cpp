@@ -85,7 +85,7 @@ void TDebugView::Setup() {
     return AskFileName(Page(), TFileDialogKind::Append, folders, TFileKind::DebugLog, QStringLiteral("Select File"),
                        QFileInfo(current).fileName(), QString());
   });
-  connect(ui->enableLogTofile, &QGroupBox::clicked, this, [this] { RunGuarded([this] { enableLogTofileClick(); }); });
+  connect(ui->enableLogTofile, &QGroupBox::clicked, this, Guarded(this, &TDebugView::enableLogTofileClick));
 }
 
 void TDebugView::Shown() {

@@ -43,7 +43,7 @@ TGameRulesPage::TGameRulesPage(QWidget* parent, IProfileLibraryHost& host)
       {ui->btnRuleDown, &TGameRulesPage::btnRuleDownClick},
       {ui->btnSaveRules, &TGameRulesPage::btnSaveRulesClick}};
   for (const auto& [button, handler] : buttons)
-    connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, Guarded(this, handler));
 }
 
 TGameRulesPage::~TGameRulesPage() = default;

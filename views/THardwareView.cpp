@@ -30,8 +30,8 @@ void THardwareView::Setup() {
   FillComboFromTable(ui->pwmMode, PwmModeItems, 1);
   FillComboFromTable(ui->pwmFreq, PwmFreqItems, DefaultPwmFreqIndex);
   FillComboFromTable(ui->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
-  connect(ui->btnHardwareApply, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnHardwareApplyClick(); }); });
-  connect(ui->btnHardwareSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnHardwareSaveClick(); }); });
+  connect(ui->btnHardwareApply, &QPushButton::clicked, this, Guarded(this, &THardwareView::btnHardwareApplyClick));
+  connect(ui->btnHardwareSave, &QPushButton::clicked, this, Guarded(this, &THardwareView::btnHardwareSaveClick));
 
   TWheelBaseLink& link = FContext.wheelBase;
   JoystickFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::JoystickConfig); });

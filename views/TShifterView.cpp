@@ -128,15 +128,12 @@ void TShifterView::Setup() {
   FLightConnected = QPixmap(QStringLiteral(":/images/logo.png"));
   FLightOffline = QPixmap(QStringLiteral(":/images/offline.png"));
 
-  const auto guarded = [this](void (TShifterView::*handler)()) {
-    return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
-  };
-  connect(ui->btnFactoryReset, &QPushButton::clicked, this, guarded(&TShifterView::btnFactoryResetClick));
-  connect(ui->btnShifterRefresh, &QPushButton::clicked, this, guarded(&TShifterView::btnShifterRefreshClick));
-  connect(ui->btnShifterSave, &QPushButton::clicked, this, guarded(&TShifterView::btnShifterSaveClick));
-  connect(ui->btnShifterCalibrate, &QPushButton::clicked, this, guarded(&TShifterView::btnShifterCalibrateClick));
-  connect(ui->comboDebugStat, &QComboBox::activated, this, guarded(&TShifterView::comboDebugStatChange));
-  connect(ui->chkTrails, &QCheckBox::clicked, this, guarded(&TShifterView::chkTrailsClick));
+  connect(ui->btnFactoryReset, &QPushButton::clicked, this, Guarded(this, &TShifterView::btnFactoryResetClick));
+  connect(ui->btnShifterRefresh, &QPushButton::clicked, this, Guarded(this, &TShifterView::btnShifterRefreshClick));
+  connect(ui->btnShifterSave, &QPushButton::clicked, this, Guarded(this, &TShifterView::btnShifterSaveClick));
+  connect(ui->btnShifterCalibrate, &QPushButton::clicked, this, Guarded(this, &TShifterView::btnShifterCalibrateClick));
+  connect(ui->comboDebugStat, &QComboBox::activated, this, Guarded(this, &TShifterView::comboDebugStatChange));
+  connect(ui->chkTrails, &QCheckBox::clicked, this, Guarded(this, &TShifterView::chkTrailsClick));
   for (TGridLine* line : {ui->x1, ui->x2, ui->x3, ui->y1, ui->y2}) {
     connect(line, &TGridLine::mouseDown, this, [this, line](QMouseEvent* event) {
       RunGuarded([&] { GridLineMouseDown(line, event->globalPosition().toPoint()); });
@@ -144,7 +141,7 @@ void TShifterView::Setup() {
     connect(line, &TGridLine::mouseMove, this, [this, line](QMouseEvent* event) {
       RunGuarded([&] { GridLineMouseMove(line, event->globalPosition().toPoint()); });
     });
-    connect(line, &TGridLine::mouseUp, this, guarded(&TShifterView::GridLineMouseUp));
+    connect(line, &TGridLine::mouseUp, this, Guarded(this, &TShifterView::GridLineMouseUp));
     connect(line, &TGridLine::stepRequested, this, [this, line](int delta) { RunGuarded([&] { GridLineStep(line, delta); }); });
   }
   // The numbers under the grid sit on red circles, whatever the theme.

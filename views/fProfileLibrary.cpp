@@ -60,7 +60,7 @@ TFormProfileLibrary::TFormProfileLibrary(QWidget* parent, IProfileLibraryHost& h
       {ui->btnApplyEntry, &TFormProfileLibrary::btnApplyEntryClick},
       {ui->btnStoreEntry, &TFormProfileLibrary::btnStoreEntryClick}};
   for (const auto& [button, handler] : buttons)
-    connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, Guarded(this, handler));
   connect(ui->gridEntries, &QTableWidget::cellChanged, this,
           [this](int row, int column) { RunGuarded([&] { NoteEdited(row, column); }); });
 }

@@ -22,8 +22,8 @@ TFormSettings::TFormSettings(QWidget* parent, const TViewContext& context)
     : QDialog(parent), FContext(context), ui(std::make_unique<Ui::TFormSettings>()) {
   ui->setupUi(this);
   setFixedSize(460, 360);
-  connect(ui->btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
-  connect(ui->btnCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCancelClick(); }); });
+  connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TFormSettings::btnOKClick));
+  connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TFormSettings::btnCancelClick));
   GeneralFields(*ui).WatchUser([&link = FContext.wheelBase] { link.MarkEdited(ObjectType::GeneralConfig); });
 }
 

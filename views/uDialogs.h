@@ -82,4 +82,16 @@ void RunGuarded(F&& handler) {
   }
 }
 
+// `handler` as a slot that runs guarded, as every control's and timer's handler does.
+template <class F>
+auto Guarded(F handler) {
+  return [handler] { RunGuarded(handler); };
+}
+
+// `self`'s member `handler` as a slot that runs guarded.
+template <class T>
+auto Guarded(T* self, void (T::*handler)()) {
+  return [self, handler] { RunGuarded([&] { (self->*handler)(); }); };
+}
+
 }  // namespace brevak
