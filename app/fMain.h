@@ -347,6 +347,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   void DisplayCatchUp();
   // The file logger's set-up: "application.log" kept to a size, write failures shown.
   TThreadFileLogOptions ApplicationLogOptions();
+  std::optional<TTheme> StoredTheme() const;
   void ApplyStoredTheme();                      // the theme step of FormShow
   // Skin, check marks, the setting when the user chose it, background picture, wheel picture.
   void ApplyTheme(TTheme theme, bool chosen);

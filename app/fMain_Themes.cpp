@@ -1,6 +1,7 @@
 // The dark and the light theme: the skin of every window, the info panel's background picture and
 // the colour of the wheel picture, chosen from Setup > Themes and remembered in the settings.
 
+#include <optional>
 #include <stdexcept>
 
 #include <QImage>
@@ -24,18 +25,21 @@ void TMainForm::D1Click() { ApplyTheme(TTheme::Dark, true); }
 
 void TMainForm::L1Click() { ApplyTheme(TTheme::Light, true); }
 
-void TMainForm::ApplyStoredTheme() {
-  // Another stored value is left as it is: the window keeps its first look and no item is checked.
+// Another stored value than the two themes is no theme: the window keeps its first look and no
+// item is checked.
+std::optional<TTheme> TMainForm::StoredTheme() const {
   switch (FMarlConfig->ReadInteger(ThemesSection, ActiveKey, 0)) {
     case 0:
-      ApplyTheme(TTheme::Dark, false);
-      break;
+      return TTheme::Dark;
     case 1:
-      ApplyTheme(TTheme::Light, false);
-      break;
+      return TTheme::Light;
     default:
-      break;
+      return std::nullopt;
   }
+}
+
+void TMainForm::ApplyStoredTheme() {
+  if (const std::optional<TTheme> theme = StoredTheme()) ApplyTheme(*theme, false);
 }
 
 void TMainForm::ApplyTheme(TTheme theme, bool chosen) {

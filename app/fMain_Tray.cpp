@@ -12,6 +12,7 @@
 #include "app/uQtTray.h"
 #include "library/uProfileLibrary.h"
 #include "settings/uMarlConfigFile.h"
+#include "settings/uThemes.h"
 #include "ui_fMain.h"
 #include "views/uDialogs.h"
 
@@ -78,8 +79,8 @@ void TMainForm::UpdateTray() {
 
 void TMainForm::ShowAtStart() {
   if (FInTrayFromStart && TrayHolds()) {
-    // The window shows its stored look when it first shows; the tray's menu needs it now.
-    RunGuarded([this] { ApplyStoredTheme(); });
+    // The window takes its stored look when it first shows; the tray's menu needs the skin now.
+    if (const std::optional<TTheme> theme = StoredTheme()) ApplySkin(*theme);
     return;
   }
   FInTrayFromStart = false;
