@@ -1,8 +1,6 @@
 #include "wheelbase/uWheelRotation.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "wheelbase/uFunctions.h"
@@ -24,11 +22,6 @@ void RotateImage(const QImage& source, QImage& target, float alpha) {
   if (src.depth() != 32 || target.depth() != 32) return;
 
   const int w = src.width(), h = src.height();
-  if (alpha == 0) {  // no turn: every pixel stays where it is, as the loop below would leave it
-    for (int j = 0; j < std::min(h, target.height()); ++j)
-      std::memcpy(target.scanLine(j), src.constScanLine(j), size_t(std::min(w, target.width())) * sizeof(uint32_t));
-    return;
-  }
   const float radians = alpha * std::numbers::pi_v<float> / 180.0f;
   const float c = std::cos(radians), s = std::sin(radians);
   const float cx = float(w - 1) / 2, cy = float(h - 1) / 2;
