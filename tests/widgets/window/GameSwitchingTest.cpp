@@ -99,6 +99,15 @@ QStringList RuleRows(TGameRulesPage& page) {
 }
 
 // Adds a rule and types `pattern` into it.
+// The wheel base connected and sent 900°, with the library entry "Rally" kept at 540°: a switch to
+// "Rally" shows in the angle and on the wire.
+bool RallyKeptAt540WhileAt900(TWindowFixture& f) {
+  if (!f.SettleFirstConnection() || !SaveEntry(f, QStringLiteral("Rally"), 540)) return false;
+  f.Control<QSlider>("sMaxAngle")->setValue(900);
+  f.Control<QPushButton>("btnApply")->click();
+  return true;
+}
+
 void AddRule(TGameRulesPage& page, const QString& pattern) {
   page.findChild<QPushButton*>(QStringLiteral("btnAddRule"))->click();
   QTableWidget& grid = RulesGrid(page);
@@ -125,10 +134,7 @@ class GameSwitchingTest : public QObject {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
     TWindowFixture f(WithGames(source, notifier, RallyRules));
-    QVERIFY(f.SettleFirstConnection());
-    QVERIFY(SaveEntry(f, QStringLiteral("Rally"), 540));
-    f.Control<QSlider>("sMaxAngle")->setValue(900);
-    f.Control<QPushButton>("btnApply")->click();
+    QVERIFY(RallyKeptAt540WhileAt900(f));
     f.wheel->ClearReceived();
 
     const qint64 pid = source->Start(QStringLiteral("rally.exe"));
@@ -217,10 +223,7 @@ class GameSwitchingTest : public QObject {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
     TWindowFixture f(WithGames(source, notifier, RallyRules));
-    QVERIFY(f.SettleFirstConnection());
-    QVERIFY(SaveEntry(f, QStringLiteral("Rally"), 540));
-    f.Control<QSlider>("sMaxAngle")->setValue(900);
-    f.Control<QPushButton>("btnApply")->click();
+    QVERIFY(RallyKeptAt540WhileAt900(f));
     f.wheel->Unplug();
     QTRY_COMPARE(f.Panel(WheelBaseLight), QStringLiteral("Disconnected"));
 
@@ -260,10 +263,7 @@ class GameSwitchingTest : public QObject {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
     TWindowFixture f(WithGames(source, notifier, GtRules));
-    QVERIFY(f.SettleFirstConnection());
-    QVERIFY(SaveEntry(f, QStringLiteral("Rally"), 540));
-    f.Control<QSlider>("sMaxAngle")->setValue(900);
-    f.Control<QPushButton>("btnApply")->click();
+    QVERIFY(RallyKeptAt540WhileAt900(f));
 
     // The table starts from the window's rules, an entry that has gone marked; the rule left out is
     // named below it.
