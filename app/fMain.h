@@ -373,8 +373,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
                                               QString& error) override;
   QHash<QString, QString> FieldCaptions() override;
-  // The library window's and the game switcher's status line.
-  void ShowStatus(const QString& text) override { SetAppStatus(text); }
+  // The library window's and the game switcher's status line, also a line of "application.log":
+  // what changed the profiles can be looked up afterwards.
+  void ShowStatus(const QString& text) override;
   TMarlConfig& Settings() override { return *FMarlConfig; }
   QString GameRulesFile() override { return FGameRulesFile; }
   TGameRulesReading GameRules() override { return FGameRules; }

@@ -45,6 +45,12 @@ void TMainForm::SetAppStatus(const QString& msg) {
 
 void TMainForm::SetSysLog(const QString& msg) { LogStampedLine(LogTimePrefix() + msg, false); }
 
+void TMainForm::ShowStatus(const QString& text) {
+  const QString line = LogTimePrefix() + text;
+  FStatusPanels->SetText(StatusPanel, line);
+  LogStampedLine(line, false);
+}
+
 void TMainForm::LogStampedLine(const QString& line, bool streamed) {
   FDebugView->AddLogLine(line, streamed);
   FDiagnosticsLog.Add(line, streamed);

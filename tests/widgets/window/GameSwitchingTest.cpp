@@ -148,6 +148,12 @@ class GameSwitchingTest : public QObject {
     QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Load-6")));
     QCOMPARE(notifier->shown.last(), QStringLiteral("rally.exe ended: Switched to Profile 1."));
     QVERIFY(f.messages.empty());
+
+    // Both switches are lines of "application.log" too, for whoever looks back at what happened.
+    f.form.reset();  // the logger writes what it still holds
+    const QByteArray log = f.ReadFile(QStringLiteral("application.log"));
+    QVERIFY(log.contains("] rally.exe started: Switched to \"Rally\".\r\n"));
+    QVERIFY(log.contains("] rally.exe ended: Switched to Profile 1.\r\n"));
   }
 
   void unsentChangesHoldASwitchBack() {
