@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include "UserActions.h"
 #include "WindowFixture.h"
 #include "views/controls/TDecimalSpinEdit.h"
 #include "views/fSettings.h"
@@ -79,7 +80,7 @@ class PreferencesTest : public QObject {
 
     QTest::mouseClick(f.Control<QPushButton>("btnOK"), Qt::LeftButton);
 
-    QCOMPARE(f.WheelRequests(), QStringList({"GeneralConfig", "Save-11"}));
+    QCOMPARE(f.WheelRequests(), testkit::PreferencesOkRequests);
     const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.wheel);
     const TPacketBytes& write = packets[0];
     QCOMPARE(write.size(), size_t(15));

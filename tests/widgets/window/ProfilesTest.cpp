@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "UserActions.h"
 #include "links/TWheelBaseLink.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -113,8 +114,8 @@ class ProfilesTest : public QObject {
     QTRY_COMPARE(Loading(f), QStringLiteral("0"));
     QVERIFY(AllRepliesHandled(f));
 
-    QCOMPARE(f.WheelRequests(), QStringList({"Load-7", "LoadWheelBase", "LoadUserEffect", "LoadTelemetry", "Ack-227",
-                                             "Ack-228", "Ack-229", "Wheelbase", "User effect"}));
+    QCOMPARE(WithoutAcks(f.WheelRequests()), testkit::ProfileLoadRequests(7));
+    QCOMPARE(f.WheelRequests().mid(4, 3), QStringList({"Ack-227", "Ack-228", "Ack-229"}));
   }
 
   void loadWithAReplyMissingEndsAtItsTimeOutWithoutApplying() {

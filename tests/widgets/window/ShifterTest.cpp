@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "ShifterFixture.h"
+#include "UserActions.h"
 #include "views/controls/TColorSelector.h"
 #include "views/controls/TGridLine.h"
 
@@ -153,7 +154,7 @@ class ShifterTest : public QObject {
 
     QTest::mouseClick(f.Control<QPushButton>("btnShifterSave"), Qt::LeftButton);
 
-    QCOMPARE(f.ShifterRequests(), QStringList({"Shifter", "Ack-241"}));
+    QCOMPARE(f.ShifterRequests(), testkit::ShifterSaveRequests + QStringList{"Ack-241"});
     const TPacketBytes packet = f.LastShifterPacket(QStringLiteral("Shifter"));
     QCOMPARE(packet.size(), size_t(40));
     QCOMPARE(TPacketBytes(packet.begin(), packet.begin() + 8), TPacketBytes({20, 40, 6, 1, 0, 0, 6, 31}));

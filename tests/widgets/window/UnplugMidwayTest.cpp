@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "UserActions.h"
 #include "WindowFixture.h"
 #include "links/TWheelBaseLink.h"
 #include "views/controls/TDecimalSpinEdit.h"
@@ -102,7 +103,7 @@ class UnplugMidwayTest : public QObject {
     ppr->setValue(2048);
     f.wheel->ClearReceived();
     f.Control<QPushButton>("btnHardwareSave")->click();
-    QCOMPARE(f.WheelRequests(), QStringList({"Joystick", "Motor", "Save-11", "Restart"}));
+    QCOMPARE(f.WheelRequests(), testkit::HardwareSaveRequests);
     QCOMPARE(uint32_t(TMotorConfig::Decode(f.wheel->Object(ObjectType::MotorConfig, 6, Saved)).PPR), 2048u);
     QCOMPARE(TJoystickConfig::Decode(f.wheel->Object(ObjectType::JoystickConfig, 6, Saved)).xAxisMax, 123456);
   }

@@ -14,6 +14,7 @@
 #include <QSlider>
 
 #include "RandomConfigs.h"
+#include "UserActions.h"
 #include "WindowFixture.h"
 #include "views/controls/TDecimalSpinEdit.h"
 #include "views/fSettings.h"
@@ -24,6 +25,7 @@ using namespace brevak;
 using brevak::testkit::Payload;
 using brevak::testkit::TPacketBytes;
 using brevak::testkit::TWindowFixture;
+using brevak::testkit::VerifyWrite;
 using brevak::testkit::AnyJoystick;
 using brevak::testkit::AnyMotor;
 using brevak::testkit::AnyUserEffect;
@@ -90,19 +92,6 @@ qint64 WireValue(const std::vector<uint8_t>& payload, int offset, const QString&
 }
 qint64 FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
-// The header of a write packet and its checksum (the first payload byte XOR 0x69).
-void VerifyWriteFrame(const TPacketBytes& p, uint8_t length, uint8_t slot, uint8_t type, uint8_t index) {
-  QCOMPARE(p.size(), size_t(length));
-  QCOMPARE(p[0], uint8_t(20));
-  QCOMPARE(p[1], length);
-  QCOMPARE(p[2], slot);
-  QCOMPARE(p[3], uint8_t(1));
-  QCOMPARE(p[4], type);
-  QCOMPARE(p[6], index);
-  QCOMPARE(p[7], uint8_t(length - 9));
-  QCOMPARE(p[length - 1], uint8_t(p[8] ^ 0x69));
-}
-
 bool Acknowledged(TWindowFixture& f, std::initializer_list<int> ids) {
   for (const int id : ids)
     if (f.form->RequestQ().Value(QString::number(id)) != QLatin1String("0")) return false;
@@ -124,9 +113,9 @@ class WritersTest : public QObject {
 
     f.Control<QPushButton>("btnApply")->click();
 
-    QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect"}));
+    QCOMPARE(f.WheelRequests(), testkit::ApplyRequests);
     const TPacketBytes wheelBase = f.LastWheelPacket(QStringLiteral("Wheelbase"));
-    VerifyWriteFrame(wheelBase, 59, 6, 3, 0);
+    VerifyWrite(wheelBase, QStringLiteral("Wheelbase"), 6);
     const TWheelBaseConfig c = TWheelBaseConfig::Decode(Payload(wheelBase));
     QCOMPARE(uint16_t(c.steeringAngle), uint16_t(900));
     QCOMPARE(uint16_t(c.stopForce), uint16_t(1500));
@@ -148,7 +137,7 @@ class WritersTest : public QObject {
     QCOMPARE(Payload(wheelBase), TWindowFixture::Encoded(c));  // nothing else in the record
 
     const TPacketBytes userEffect = f.LastWheelPacket(QStringLiteral("User effect"));
-    VerifyWriteFrame(userEffect, 37, 6, 5, 3);
+    VerifyWrite(userEffect, QStringLiteral("User effect"), 6);
     TUserEffectConfig u;
     u.damperForce = u.frictionForce = u.inertiaForce = u.springForce = 10000;
     u.damperGain = u.frictionGain = u.inertiaGain = u.springGain = 10000;
@@ -239,11 +228,12 @@ class WritersTest : public QObject {
 
     QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect", "Joystick", "Motor", "GeneralConfig"}));
     const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.wheel);
-    VerifyWriteFrame(packets[0], 59, 8, 3, 0);
-    VerifyWriteFrame(packets[1], 37, 8, 5, 3);
-    VerifyWriteFrame(packets[2], 57, 8, 1, 1);
-    VerifyWriteFrame(packets[3], 39, 8, 2, 2);
-    VerifyWriteFrame(packets[4], 15, 8, 0, 5);
+    VerifyWrite(packets[0], QStringLiteral("Wheelbase"), 8);
+    VerifyWrite(packets[1], QStringLiteral("User effect"), 8);
+    VerifyWrite(packets[2], QStringLiteral("Joystick"), 8);
+    VerifyWrite(packets[3], QStringLiteral("Motor"), 8);
+    VerifyWrite(packets[4], QStringLiteral("GeneralConfig"), 8);
+    QCOMPARE(packets[4][4], uint8_t(0));  // the type byte the program leaves unassigned
   }
 
   // Text that is no number the field can take is never turned into one: the action stops with an
@@ -308,10 +298,10 @@ class WritersTest : public QObject {
 
     f.Control<QPushButton>("btnHardwareSave")->click();
 
-    QCOMPARE(f.WheelRequests(), QStringList({"Joystick", "Motor", "Save-11", "Restart"}));
+    QCOMPARE(f.WheelRequests(), testkit::HardwareSaveRequests);
     const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.wheel);
-    VerifyWriteFrame(packets[0], 57, 9, 1, 1);
-    VerifyWriteFrame(packets[1], 39, 9, 2, 2);
+    VerifyWrite(packets[0], QStringLiteral("Joystick"), 9);
+    VerifyWrite(packets[1], QStringLiteral("Motor"), 9);
     QCOMPARE(packets[2], TPacketBytes({20, 9, 11, 3, 0, 254, 255, 0, 0}));
     const TPacketBytes& restart = packets[3];
     QCOMPARE(restart.size(), size_t(9));
@@ -359,7 +349,7 @@ class WritersTest : public QObject {
       QTRY_VERIFY(Acknowledged(f, {227, 228, 229}));
       f.wheel->ClearReceived();
       f.Control<QPushButton>("btnApply")->click();
-      QCOMPARE(f.WheelRequests(), QStringList({"Wheelbase", "User effect"}));
+      QCOMPARE(f.WheelRequests(), testkit::ApplyRequests);
       QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("Wheelbase"))), TWindowFixture::Encoded(wheelBase));
       QCOMPARE(Payload(f.LastWheelPacket(QStringLiteral("User effect"))), TWindowFixture::Encoded(userEffect));
     }
