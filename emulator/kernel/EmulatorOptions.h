@@ -31,10 +31,11 @@ inline constexpr std::string_view Description =
     "unplugs the devices, the next SIGUSR1 plugs them in again. SIGTERM or SIGINT ends it; everything it made "
     "in the kernel goes with it. Needs root.";
 inline constexpr std::string_view UhidNote =
-    "With --uhid the devices have no USB parent: programs see no interface numbers (brevak-config lists the "
-    "wheel base's interfaces as -1 and tells them apart by their report sizes), and udev rules that match USB "
-    "attributes such as ATTRS{idVendor} don't apply; the project's rule also matches the HID device's name "
-    "(0003:6699:...), so the signed-in user can open the nodes all the same.";
+    "With --uhid the devices have no USB parent: programs see no interface numbers (brevak-config lists both of "
+    "the wheel base's interfaces as interface -1 and tells them apart by their report sizes, as it does anyway), "
+    "and udev rules that match USB attributes such as ATTRS{idVendor}, the project's rule among them, don't apply: "
+    "the hidraw nodes stay root's, so run brevak-config as root or give yourself the nodes "
+    "(sudo setfacl -m u:$USER:rw /dev/hidrawN).";
 
 inline constexpr std::array<TOption, 11> Options{{
     {.id = TOptionId::Gadget,

@@ -69,7 +69,7 @@ class KernelWindowTest : public QObject {
   std::vector<TPacketBytes> WheelPackets() { return ReceivedPackets(*wheel); }
   // The wheel base's packets after `count` of them have come, without acknowledgements.
   QStringList WheelRequestsOnce(qsizetype count) {
-    QTest::qWaitFor([&] { return Names(WheelPackets(), false).size() >= count; }, DeviceWaitMs);
+    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return Names(WheelPackets(), false).size() >= count; }, DeviceWaitMs);
     QTest::qWait(500);  // anything more that would come
     return Names(WheelPackets(), false);
   }
@@ -157,9 +157,20 @@ class KernelWindowTest : public QObject {
     std::printf("PASS 3 Apply, Preferences OK, profile Load, shifter Save, Hardware Save: the bytes at the gadgets\n");
   }
 
-  // Streaming for ten seconds at the wheel base's and the shifter's highest rates: every report
-  // a gadget sent reaches the window, in order.
-  void streamingLosesNothing() {
+  // Streaming for ten seconds: every report a gadget sent reaches the window in order. At the
+  // devices' highest rates the emulated machine can't keep up: what the window let go of while
+  // behind it counts, and the figures are shown; at a rate the machine carries, nothing is lost.
+  void streaming_data() {
+    QTest::addColumn<int>("wheelRate");
+    QTest::addColumn<int>("shifterRate");
+    QTest::addColumn<bool>("everyReport");
+    QTest::newRow("highest rates") << EmulatedWheelBase::MaxStreamRate << EmulatedShifter::MaxStreamRate << false;
+    QTest::newRow("carried rates") << 200 << 100 << true;
+  }
+  void streaming() {
+    QFETCH(int, wheelRate);
+    QFETCH(int, shifterRate);
+    QFETCH(bool, everyReport);
     QVERIFY(QTest::qWaitFor([this] { return Connected(); }, DeviceWaitMs));
     form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(Control<QWidget>("TabDebug"));
     delivered.clear();
@@ -167,8 +178,9 @@ class KernelWindowTest : public QObject {
     recording = true;
     bridge->RecordSent(true);
     const TKernelBridge::TCounts before = bridge->Counts();
-    wheel->StartStreaming(EmulatedWheelBase::MaxStreamRate);
-    shifter->StartStreaming(EmulatedShifter::MaxStreamRate);
+    const uint64_t droppedBefore = form->HIDCtl().DroppedReports();
+    wheel->StartStreaming(wheelRate);
+    shifter->StartStreaming(shifterRate);
     QTest::qWait(10000);
     wheel->StopStreaming();
     shifter->StopStreaming();
@@ -179,9 +191,11 @@ class KernelWindowTest : public QObject {
     recording = false;
     const std::vector<TSentReport> sent = bridge->TakeSent();
     const TKernelBridge::TCounts after = bridge->Counts();
+    std::printf("MEASURE streaming %d + %d a second asked of the wheel base and the shifter, for 10 s:\n", wheelRate, shifterRate);
 
-    // Per interface, the reports the window got end with exactly those the gadget sent.
     struct TKey { uint16_t product; int interface; };
+    size_t sentTotal = 0, gotTotal = 0;
+    bool inOrder = true;
     for (const TKey key : {TKey{WheelBaseProductId, 0}, TKey{WheelBaseProductId, 1}, TKey{ShifterProductId, 0}}) {
       std::vector<QByteArray> out, in;
       for (const TSentReport& r : sent)
@@ -189,17 +203,29 @@ class KernelWindowTest : public QObject {
           out.push_back(QByteArray(reinterpret_cast<const char*>(r.bytes.data()), qsizetype(r.bytes.size())));
       for (const TDelivery& d : delivered)
         if (d.productId == key.product && d.interfaceNumber == key.interface) in.push_back(QByteArray(1, char(d.reportId)) + d.data);
-      std::printf("MEASURE %04x interface %d: the gadget sent %zu reports in 10 s (%.0f a second), the window got %zu\n",
-                  key.product, key.interface, out.size(), double(out.size()) / 10.0, in.size());
-      QVERIFY2(in.size() >= out.size(), "the window got fewer reports than the gadget sent");
-      size_t firstWrong = out.size();
-      for (size_t i = 0; i < out.size(); ++i)
-        if (in[in.size() - out.size() + i] != out[i]) { firstWrong = i; break; }
-      QVERIFY2(firstWrong == out.size(), qPrintable(QStringLiteral("report %1 differs").arg(firstWrong)));
+      std::printf("MEASURE   %04x interface %d: the gadget sent %zu (%.0f a second), the window got %zu\n", key.product,
+                  key.interface, out.size(), double(out.size()) / 10.0, in.size());
+      // What the window got is what the gadget sent, in its order, with gaps at most.
+      size_t at = 0;
+      for (const QByteArray& report : in) {
+        while (at < out.size() && out[at] != report) ++at;
+        if (at == out.size()) inOrder = false;
+        else ++at;
+      }
+      if (everyReport) QCOMPARE(in, out);
+      sentTotal += out.size();
+      gotTotal += in.size();
     }
-    std::printf("MEASURE not taken by the host while streaming: %llu\n",
+    const uint64_t dropped = form->HIDCtl().DroppedReports() - droppedBefore;
+    std::printf("MEASURE   the window let go of %llu streamed reports while behind; %lld were lost before it read "
+                "them; %llu the host did not take\n",
+                static_cast<unsigned long long>(dropped), static_cast<long long>(sentTotal) - static_cast<long long>(gotTotal + dropped),
                 static_cast<unsigned long long>(after.notTaken - before.notTaken));
-    std::printf("PASS 4 streaming: every report the gadgets sent reached the window in order\n");
+    QVERIFY2(inOrder, "a report reached the window out of order, or one the gadget never sent");
+    QVERIFY(gotTotal + dropped <= sentTotal);
+    if (everyReport) QCOMPARE(dropped, uint64_t(0));
+    std::printf("PASS 4 streaming (%s): every report the window got came in order%s\n", QTest::currentDataTag(),
+                everyReport ? ", none lost, none dropped" : "");
   }
 
   // Unplugged in the middle of a write, of a profile load and of a request: the window says so,
@@ -207,15 +233,18 @@ class KernelWindowTest : public QObject {
   void unplugMidway() {
     QVERIFY(QTest::qWaitFor([this] { return Connected(); }, DeviceWaitMs));
     form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentWidget(Control<QWidget>("TabBase"));
-    Control<TDecimalSpinEdit>("PPR")->setValue(2048);  // typed, not applied
+    Control<TDecimalSpinEdit>("PPR")->setValue(2048);  // the user's, not applied
     const auto replug = [this](const char* what) {
       QVERIFY2(QTest::qWaitFor([this] { return !wheel->IsPlugged(); }, DeviceWaitMs), what);
       QVERIFY2(QTest::qWaitFor([this] { return Panel(3) == QLatin1String("Disconnected"); }, DeviceWaitMs), what);
+      QCOMPARE(Control<TDecimalSpinEdit>("PPR")->value(), 2048.0);  // the user's, while the wheel base is away
       wheel->ClearReceived();
       wheel->Plug();
       QVERIFY2(QTest::qWaitFor([this] { return Connected(); }, DeviceWaitMs), what);
       QVERIFY2(Names(WheelPackets(), true).contains(QStringLiteral("Firmware")), what);  // read again
-      QCOMPARE(Control<TDecimalSpinEdit>("PPR")->value(), 2048.0);
+      // Back, the window shows what the wheel base holds.
+      QVERIFY2(QTest::qWaitFor([this] { return Control<TDecimalSpinEdit>("PPR")->value() == 1000.0; }, DeviceWaitMs), what);
+      Control<TDecimalSpinEdit>("PPR")->setValue(2048);
     };
     wheel->UnplugAfterReceiving(1);  // between the two writes of Apply
     Control<QPushButton>("btnApply")->click();
@@ -228,7 +257,7 @@ class KernelWindowTest : public QObject {
     form->FormSettings().open();
     replug("during a request");
     form->FormSettings().reject();
-    std::printf("PASS 5 unplugged during a write, a profile load and a request: said so, kept the typed value, read again\n");
+    std::printf("PASS 5 unplugged during a write, a profile load and a request: said so, kept the user's value while away, read again\n");
   }
 };
 

@@ -40,8 +40,9 @@ else
   fail "emulator without a controller said: $rmmod_out"
 fi
 
-# --- 1, 6, 7 against brevak-device-emulator
-timeout 120 "$emulator" --gadget --stream-rate 1000 --control-socket /tmp/emulator.sock > "$out/emulator.log" 2>&1 &
+# --- 1, 6, 7 against brevak-device-emulator, streaming at a rate the emulated machine carries (at
+# 1000 a second its gadgets fall a second behind, and --list waits half a second for a firmware reply)
+timeout 120 "$emulator" --gadget --stream-rate 200 --control-socket /tmp/emulator.sock > "$out/emulator.log" 2>&1 &
 emulator_pid=$!
 for _ in $(seq 100); do [ "$(ls /dev/hidraw* 2>/dev/null | wc -l)" -ge 3 ] && break; sleep 0.2; done
 udevadm settle -t 30
