@@ -33,9 +33,8 @@ inline constexpr std::string_view Description =
 inline constexpr std::string_view UhidNote =
     "With --uhid the devices have no USB parent: programs see no interface numbers (brevak-config lists both of "
     "the wheel base's interfaces as interface -1 and tells them apart by their report sizes, as it does anyway), "
-    "and udev rules that match USB attributes such as ATTRS{idVendor}, the project's rule among them, don't apply: "
-    "the hidraw nodes stay root's, so run brevak-config as root or give yourself the nodes "
-    "(sudo setfacl -m u:$USER:rw /dev/hidrawN).";
+    "and udev rules that match USB attributes such as ATTRS{idVendor} don't apply; the rule brevak-config ships "
+    "also matches the HID device's name (0003:6699:...), so the signed-in user can open them all the same.";
 
 inline constexpr std::array<TOption, 11> Options{{
     {.id = TOptionId::Gadget,

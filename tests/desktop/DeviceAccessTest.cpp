@@ -98,7 +98,10 @@ TEST(DeviceAccess, InstalledRuleIsFoundInTheFirstFolderThatHasIt) {
 }
 
 TEST(DeviceAccess, InstallCommandWritesTheShippedRule) {
-  const QString rule = QStringLiteral(R"(KERNEL=="hidraw*", ATTRS{idVendor}=="6699", TAG+="uaccess")");
+  // The USB devices, and the same devices made through uhid, which have no USB parent.
+  const QString rule = QStringLiteral(R"(KERNEL=="hidraw*", ATTRS{idVendor}=="6699", TAG+="uaccess")"
+                                      "\n"
+                                      R"(KERNEL=="hidraw*", KERNELS=="0003:6699:*", TAG+="uaccess")");
   EXPECT_EQ(UdevRuleText(), rule);
   EXPECT_EQ(InstallRuleCommand(QStringLiteral("sudo ")),
             QStringLiteral("echo '") + rule +

@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected=(
   bin/brevak-config
   bin/brevak-config-demo
+  bin/brevak-device-emulator
   lib/udev/rules.d/70-brevak.rules
   share/applications/brevak-config.desktop
   share/brevak-config/themes/bg_dark.png
@@ -22,8 +23,10 @@ expected=(
   share/metainfo/com.brevak.Configuration.metainfo.xml
   share/man/man1/brevak-config.1.gz
   share/man/man1/brevak-config-demo.1.gz
+  share/man/man1/brevak-device-emulator.1.gz
   share/bash-completion/completions/brevak-config
   share/bash-completion/completions/brevak-config-demo
+  share/bash-completion/completions/brevak-device-emulator
   share/icons/hicolor/scalable/apps/brevak-config.svg
   share/lintian/overrides/brevak-config
 )
@@ -33,10 +36,11 @@ done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
   { echo "installed tree differs (< expected, > installed)"; exit 1; }
 
-for program in brevak-config brevak-config-demo; do
+for program in brevak-config brevak-config-demo brevak-device-emulator; do
   [ -x "$prefix/bin/$program" ] || { echo "$program is not executable"; exit 1; }
 done
 grep -qx 'KERNEL=="hidraw\*", ATTRS{idVendor}=="6699", TAG+="uaccess"' "$prefix/lib/udev/rules.d/70-brevak.rules"
+grep -qx 'KERNEL=="hidraw\*", KERNELS=="0003:6699:\*", TAG+="uaccess"' "$prefix/lib/udev/rules.d/70-brevak.rules"
 # The copyright file names the licence and points to Debian's copy of its text, which must be
 # the source's LICENSE.
 grep -qx 'License: GPL-3+' "$prefix/share/doc/brevak-config/copyright"
@@ -81,7 +85,7 @@ complete_words() {
 }
 empty=$(mktemp -d)
 trap 'rm -rf "$prefix" "$empty"' EXIT
-for program in brevak-config brevak-config-demo; do
+for program in brevak-config brevak-config-demo brevak-device-emulator; do
   completion=$prefix/share/bash-completion/completions/$program
   help=$(help_options "$program")
   [ "$(echo "$help" | wc -l)" -ge 4 ] || { echo "$program --help lists too few options: $help"; exit 1; }

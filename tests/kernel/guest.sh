@@ -79,14 +79,47 @@ fi
 kill -TERM "$copy1_pid" "$copy2_pid"
 wait "$copy1_pid" "$copy2_pid" 2>/dev/null
 
-echo counts | timeout 5 python3 -c "
-import socket,sys
-s=socket.socket(socket.AF_UNIX); s.connect('/tmp/emulator.sock'); s.sendall(b'counts\n'); print('emulator', s.recv(200).decode().strip())" >> "$summary" 2>&1
+ask() {  # one line to the emulator's control socket, its answer on stdout
+  timeout 10 python3 -c "
+import socket, sys
+s = socket.socket(socket.AF_UNIX); s.connect('/tmp/emulator.sock'); s.sendall(sys.argv[1].encode() + b'\n')
+print(s.recv(200).decode().strip())" "$1"
+}
+nodes() { ls /dev/hidraw* 2>/dev/null | wc -l; }
+wait_nodes() { for _ in $(seq 150); do [ "$(nodes)" = "$1" ] && return 0; sleep 0.2; done; return 1; }
+
+# Unplugging and plugging in again through the control socket.
+answer=$(ask "unplug shifter")
+if [ "$answer" = ok ] && wait_nodes 2; then pass "control socket: unplug shifter"; else fail "control socket: unplug shifter ($answer, $(nodes) nodes)"; fi
+answer=$(ask "plug")
+if [ "$answer" = ok ] && wait_nodes 3; then pass "control socket: plug"; else fail "control socket: plug ($answer, $(nodes) nodes)"; fi
+note "emulator $(ask counts)"
 kill -TERM "$emulator_pid"
 wait "$emulator_pid"
 emulator_exit=$?
 left=$(ls /sys/kernel/config/usb_gadget 2>/dev/null | wc -l)
-if [ "$emulator_exit" = 0 ] && [ "$left" = 0 ]; then pass "emulator ends on SIGTERM and leaves no gadget"; else fail "emulator exit $emulator_exit, gadgets left: $left"; fi
+if [ "$emulator_exit" = 0 ] && [ "$left" = 0 ] && wait_nodes 0; then pass "emulator ends on SIGTERM and leaves no gadget"; else fail "emulator exit $emulator_exit, gadgets left: $left"; fi
+
+# --- the same devices through uhid: no interface numbers, no USB attributes
+busybox modprobe uhid
+timeout 60 "$emulator" --uhid --stream-rate 200 > "$out/emulator-uhid.log" 2>&1 &
+emulator_pid=$!
+wait_nodes 3; udevadm settle -t 30
+timeout 60 "$config" --list --json > "$out/list-uhid.json" 2> "$out/list-uhid.err"
+if python3 "$source/tests/kernel/check_list.py" --uhid "$out/list-uhid.json" >> "$summary" 2>&1; then pass "uhid --list --json"; else fail "uhid --list --json"; fi
+for node in /dev/hidraw*; do
+  tags=$(udevadm info --query=property --name="$node" | sed -n 's/^TAGS=//p')
+  case $tags in *uaccess*) pass "uhid: the rule tags $node ($tags)";; *) fail "uhid: $node has no uaccess tag ($tags)";; esac
+done
+emulator_child=$(pgrep -P "$emulator_pid")  # the signal goes to the emulator, not to timeout
+kill -USR1 "$emulator_child"
+if wait_nodes 0; then pass "SIGUSR1 unplugs"; else fail "SIGUSR1 left $(nodes) nodes"; fi
+kill -USR1 "$emulator_child"
+if wait_nodes 3; then pass "SIGUSR1 plugs in again"; else fail "the second SIGUSR1 gave $(nodes) nodes"; fi
+kill -TERM "$emulator_pid"
+wait "$emulator_pid"
+emulator_exit=$?
+if [ "$emulator_exit" = 0 ] && wait_nodes 0; then pass "uhid emulator ends on SIGTERM and takes its devices"; else fail "uhid emulator exit $emulator_exit, $(nodes) nodes left"; fi
 
 # 2, 3, 4, 5: the window on the real devices
 if [ -x "$build/tests/kernel/KernelWindowTest" ]; then
