@@ -320,12 +320,16 @@ bool THidController::TImpl::Owns(const THidDevice* device) const {
 }
 
 // Runs on a reader thread. When the main thread is MaxPendingReports behind, the oldest droppable
-// report waiting makes room; a report that isn't droppable is queued regardless (replies come
-// only as fast as the window asks for them).
+// report waiting makes room; a report that isn't droppable is queued, up to MaxQueuedReports.
 void THidController::TImpl::Post(TPosted report) {
   bool ask = false;
   {
     std::lock_guard lock(FPostedLock);
+    if (FPosted.size() >= MaxQueuedReports) {
+      ++FDroppedSinceDelivery;
+      ++FDropped;
+      return;
+    }
     if (FPosted.size() >= MaxPendingReports) {
       if (FPostedDroppable > 0) {
         FPosted.erase(std::ranges::find_if(FPosted, &TPosted::droppable));

@@ -80,8 +80,13 @@ class THidController : public QObject {
   using TReportLine = std::function<QString(const THidDevice& hidDev, quint8 reportId, const QByteArray& data)>;
 
   // The most input reports waiting for the main thread. Beyond it the oldest droppable report
-  // is dropped; reports that aren't droppable are never dropped.
+  // is dropped; reports that aren't droppable are kept, up to MaxQueuedReports.
   static constexpr std::size_t MaxPendingReports = 1024;
+  // Replies come only as fast as the window asks for them, but a device may send reports that
+  // aren't droppable as fast as it likes (a shifter streaming its position): beyond this many
+  // waiting, a new report is dropped and counted whatever it is, so that a device can't make the
+  // queue, and the wait of every report behind it, grow without end.
+  static constexpr std::size_t MaxQueuedReports = 8 * MaxPendingReports;
 
   // Starts watching the backend at once; devices already present are raised as arrivals, followed
   // by one OnDeviceChange, once the main thread's event loop runs. A change of the device list

@@ -584,6 +584,25 @@ class THidControllerTest : public QObject {
     for (std::size_t i = 0; i < streamed.size(); ++i) QCOMPARE(streamed[i], int(kStreamed - streamed.size() + i));
   }
 
+  // A device that floods the window with reports that aren't droppable (a shifter streaming its
+  // position far faster than the window takes them) can't make the queue grow without end: beyond
+  // its bound the newest are dropped and counted, and the ones kept arrive in order.
+  void aFloodOfReportsThatArentDroppableIsBounded() {
+    TRig rig({Info("A")});
+    QVERIFY(rig.Started());
+    QVERIFY(rig.CheckOut(0) != nullptr);
+    auto line = rig.backend->Line("A");
+    constexpr int kSent = int(THidController::MaxQueuedReports) + 500;
+    for (int i = 0; i < kSent; ++i) line->Push({65, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+    line->WaitDrained();  // all read while the main thread did nothing
+    QCOMPARE(rig.controller->PendingReports(), THidController::MaxQueuedReports);
+    QCOMPARE(rig.controller->DroppedReports(), quint64(500));
+    QTRY_COMPARE(rig.reports.size(), THidController::MaxQueuedReports);
+    QCOMPARE(rig.dropped, quint64(500));
+    for (std::size_t i = 0; i < rig.reports.size(); ++i)
+      QCOMPARE(int(uint8_t(rig.reports[i].data[0]) | uint8_t(rig.reports[i].data[1]) << 8), int(i & 0xFFFF));
+  }
+
   // A failing scan is reported and the next one works; a reader that throws ends, is reported,
   // and its device counts as unplugged and arrives again.
   void exceptionsOnTheWatcherAndTheReadersAreReported() {
