@@ -59,7 +59,9 @@ rm -rf "$initramfs"
 cat > "$logs/boot.sh" <<BOOT
 mkdir -p /lib/modules
 mount --bind "$kernel/modules/lib/modules" /lib/modules
-for d in /run /tmp /var/tmp; do mount -t tmpfs tmpfs \$d; done
+# A fresh /run for udevd; the rest of the root is the host's, written to a tmpfs laid over it
+# (so a checkout under /tmp stays visible).
+mount -t tmpfs tmpfs /run
 mkdir -p /dev/pts /dev/shm; mount -t devpts devpts /dev/pts; mount -t tmpfs tmpfs /dev/shm
 cd /mnt/brevak
 /bin/bash "$here/guest.sh" "$build" /mnt/brevak > /mnt/brevak/guest.log 2>&1
