@@ -1,9 +1,10 @@
 #pragma once
 // One plot of the Live telemetry window: a few figures over the same time range, each thinned to
 // one span per pixel column so that drawing costs the same whatever the report rate. It can draw
-// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit,
-// and a cursor line with every figure's value at that time. Its accessible name is its title,
-// its accessible description the newest values it shows.
+// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit
+// (its value then says so in words too), and a cursor line with every figure's value at that
+// time, put there with the mouse or with the arrow keys. Its accessible name is its title, its
+// accessible description the newest values it shows.
 
 #include <optional>
 #include <vector>
@@ -62,6 +63,11 @@ class TTelemetryPlot : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Left and Right move the cursor a pixel column (Shift: ten), Home and End to the edges, Delete
+  // clears it; the first arrow puts it at the newest figures.
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct TRange {
