@@ -45,7 +45,7 @@ QColor TGridPanel::surfaceColor() const {
   QColor surface = darker ? dark : light;
   for (int step = 0; step < 64 && contrast(surface) < MinimumGraphicContrast; ++step)
     surface = darker ? surface.darker(104) : surface.lighter(104);
-  return surface;
+  return QColor(surface.rgb());  // 8 bits a channel, as the palette's colours
 }
 
 void TGridPanel::paintEvent(QPaintEvent*) {

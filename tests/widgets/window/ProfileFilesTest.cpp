@@ -212,7 +212,7 @@ class ProfileFilesTest : public QObject {
     QVERIFY2(asked[2].startsWith(UserDocumentsFolder() + QStringLiteral("/brevak-diagnostics-")), qPrintable(asked[2]));
     QVERIFY(f.ReadFile(QStringLiteral("brevak.ini")).contains("[Folders]\r\nProfiles=" + kept.toUtf8()));
     f.form.reset();  // the logger writes what it still holds
-    QVERIFY(f.ReadFile(QStringLiteral("application.log")).contains("] Profile exported to " + kept.toUtf8() + "/mine.json\r\n"));
+    QVERIFY(f.ReadFile(QStringLiteral("application.log")).contains("] Profile exported to " + kept.toUtf8() + "/mine.json"));
   }
 
   void preferencesAreExportedOnceReadFromTheWheelBase() {

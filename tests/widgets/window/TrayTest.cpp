@@ -214,9 +214,9 @@ class TrayTest : public QObject {
     const auto writtenBack = [&f] {
       const QStringList log = f.LogMessages();
       const qsizetype switched = log.lastIndexOf(QStringLiteral("From the tray menu: Switched to Profile 3."));
-      return log.indexOf(QRegularExpression(QStringLiteral(R"(^\[User effect\]Data successfully sent)")), switched) > switched;
+      return log.indexOf(QRegularExpression(QStringLiteral(R"(\[User effect\]Data successfully sent \(\d+\) bytes)")), switched) > switched;
     };
-    QTRY_VERIFY(writtenBack());
+    QTRY_VERIFY2(writtenBack(), qPrintable(f.LogMessages().mid(f.LogMessages().size() - 12).join(QLatin1Char('\n'))));
     QTRY_COMPARE(f.Status(), QStringLiteral("From the tray menu: Switched to Profile 3."));
     QVERIFY(f.messages.empty());
   }
