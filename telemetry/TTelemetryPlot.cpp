@@ -82,6 +82,10 @@ QString TTelemetryPlot::ValueText(const TTrace& trace, int64_t timeUs, const QSt
          (sample ? QString::number(sample->value, 'f', 2) : none) + (atLimit ? QStringLiteral(" (at the limit)") : QString());
 }
 
+QColor TTelemetryPlot::TraceColour(const TTrace& trace) const {
+  return trace.color.isValid() ? trace.color : palette().text().color();
+}
+
 void TTelemetryPlot::RefreshDescription() {
   // The values at the right edge, where the newest figures are: the cursor is for the eye.
   QStringList values;
@@ -236,7 +240,7 @@ void TTelemetryPlot::DrawTrace(TCanvas& canvas, const TTrace& trace) {
   // Each column's span from its lowest to its highest value, joined to the column before by the
   // line from that column's last value to this one's first: across a gap, a straight line.
   const std::vector<TColumnSpan>& columns = FColumns[size_t(&trace - FTraces.data())];
-  const QRgb colour = trace.color.rgb();
+  const QRgb colour = TraceColour(trace).rgb();
   int previousX = -1, previousY = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     const TColumnSpan& column = columns[c];
@@ -289,7 +293,7 @@ void TTelemetryPlot::DrawLegend(QPainter& painter, const QRect& rect) {
     const TTrace& trace = FTraces[i];
     if (!trace.visible) continue;
     if (refresh) FLegendTexts[i] = ValueText(trace, FCursorUs.value_or(FToUs), QStringLiteral("–"));
-    painter.fillRect(QRect(x, y + 6, 10, 4), trace.color);
+    painter.fillRect(QRect(x, y + 6, 10, 4), TraceColour(trace));
     x += 14 + DrawLabel(painter, QRect(x + 14, y, 1000, TopMargin - 2), Qt::AlignLeft, FLegendTexts[i]) + 14;
   }
 }

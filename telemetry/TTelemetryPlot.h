@@ -34,7 +34,7 @@ class TTelemetryPlot : public QWidget {
  public:
   struct TTrace {
     TChannel channel;
-    QColor color;
+    QColor color;  // none: the theme's text colour, whichever theme is in use
     bool visible = true;
   };
 
@@ -92,6 +92,7 @@ class TTelemetryPlot : public QWidget {
   // "<figure>: <value>" at `timeUs`, `none` in place of a value before the figure's first one.
   QString ValueText(const TTrace& trace, int64_t timeUs, const QString& none) const;
   void RefreshDescription();
+  QColor TraceColour(const TTrace& trace) const;
   // Draws a text that repeats from frame to frame in `box`, vertically centred; returns its width.
   int DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text);
 

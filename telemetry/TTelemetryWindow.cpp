@@ -177,7 +177,7 @@ void TTelemetryWindow::BuildControls() {
       new TTelemetryPlot(FData, QStringLiteral("Steering (degrees)"), {{TChannel::Steering, steering}}),
       new TTelemetryPlot(FData, QStringLiteral("Encoder speed"), {{TChannel::EncoderSpeed, speed}}),
       FForcePlot = new TTelemetryPlot(FData, QStringLiteral("Total force (shaded: at the limit)"),
-                                      {{TChannel::TotalForce, palette().text().color()}}),
+                                      {{TChannel::TotalForce, QColor()}}),
       FEffectPlot = new TTelemetryPlot(FData, QStringLiteral("Effects"), effectTraces),
       new TTelemetryPlot(FData, QStringLiteral("Calculated"),
                          {{TChannel::StopForce, QColor(0xEE, 0x66, 0x44)}, {TChannel::UserForce, QColor(0x99, 0x66, 0xCC)}}),
