@@ -6,6 +6,9 @@
 
 #include <cstdio>
 
+#include <QDir>
+
+#include "app/fMain.h"
 #include "app/uProgram.h"
 #include "app/uVersion.h"
 #include "device/uProtocolTrace.h"
@@ -43,10 +46,26 @@ int main(int argc, char* argv[]) {
     for (const QString& error : trace.errors) std::fprintf(stderr, "brevak-config-demo: --replay: %s\n", qPrintable(error));
   }
   std::unique_ptr<brevak::TTracePlayer> player;
-  return brevak::RunWindow(argv, brevak::TProgram::Demo, arguments, makeBackend, [&] {
-    // A trace replaces what the emulated devices would send of their own.
+  return brevak::RunWindow(argv, brevak::TProgram::Demo, arguments, makeBackend, [&](brevak::TMainForm& window) {
+    // A trace replaces what the emulated devices would send of their own. Its start and its end
+    // are lines of the log, so that what follows in it can be told from the emulation's own.
     if (!trace.records.empty()) {
-      player = std::make_unique<brevak::TTracePlayer>(brevak::TTraceReplay(std::move(trace.records), {wheel, shifter}));
+      const QString name = QDir::toNativeSeparators(*arguments.replay);
+      const auto log = [form = &window](QString line) {
+        QMetaObject::invokeMethod(form, [form, line] { form->SetSysLog(line); }, Qt::QueuedConnection);
+      };
+      brevak::TTracePlayer::TNotices notices{
+          [log, name] { log(QStringLiteral("Replay of the protocol trace %1 started").arg(name)); },
+          [log, name](std::size_t unmatched) {
+            log(unmatched == 0 ? QStringLiteral("Replay of the protocol trace %1 ended").arg(name)
+                               : QStringLiteral("Replay of the protocol trace %1 ended; %2 input reports went to no device")
+                                     .arg(name)
+                                     .arg(unmatched));
+          }};
+      player = std::make_unique<brevak::TTracePlayer>(brevak::TTraceReplay(std::move(trace.records), {wheel, shifter}),
+                                                      std::move(notices));
+      // The player goes with the window it tells: nothing is sent to a window that is gone.
+      QObject::connect(&window, &QObject::destroyed, [&player] { player.reset(); });
       return;
     }
     if (arguments.streamRate > 0) wheel->StartStreaming(arguments.streamRate);

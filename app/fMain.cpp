@@ -61,7 +61,7 @@ const std::vector<TStatusPanels::TPanel> InitialStatusPanels = {
     {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Wheel")},
     {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Shifter")},
     {19, QStringLiteral("Disconnected"), true},            {50, QStringLiteral("Pedal")},
-    {50, QStringLiteral("0.0.0.0")},
+    {50, QString()},  // the firmware version, once a wheel base has said it: no made-up one before
 };
 
 
@@ -108,7 +108,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   [[maybe_unused]] static const bool tabBarsInstalled = (QAccessible::installFactory(TabBarAccessibleFactory), true);
   ui->setupUi(this);
   ui->E1->setShortcuts({ui->E1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});  // Alt+X, and the usual key
+  // Hidden and disabled: Ctrl+Tab passes over disabled pages only, and would land on an empty one.
   ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabPedal), false);
+  ui->PageControl->setTabEnabled(ui->PageControl->indexOf(ui->TabPedal), false);
 
   FStatusPanels = new TStatusPanels(InitialStatusPanels);
   FStatusPanels->setObjectName(QStringLiteral("StatusPanels"));
@@ -273,6 +275,9 @@ void TMainForm::ConnectHandlers() {
   };
   connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
   connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
+  // Queued as well: after the Base tab has written the loaded profile back.
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, &TMainForm::ShowHeldOutcome, Qt::QueuedConnection);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::disconnected, this, [this] { FStatusOutcome.Drop(); });
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.

@@ -45,6 +45,7 @@
 #include "settings/uThemes.h"
 #include "games/uGameSwitcher.h"
 #include "views/fProfileLibrary.h"
+#include "views/uStatusOutcome.h"
 #include "wheelbase/uPacket.h"
 
 class QAction;
@@ -376,6 +377,8 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // The library window's and the game switcher's status line, also a line of "application.log":
   // what changed the profiles can be looked up afterwards.
   void ShowStatus(const QString& text) override;
+  // The load a switch started is written back: its outcome is the status bar's message again.
+  void ShowHeldOutcome();
   TMarlConfig& Settings() override { return *FMarlConfig; }
   QString GameRulesFile() override { return FGameRulesFile; }
   TGameRulesReading GameRules() override { return FGameRules; }
@@ -464,6 +467,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   QTimer GameWatch;
   TFormProfileLibrary* FLibraryWindow = nullptr;  // a window of its own, owned as a child; made when first opened
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
+  TStatusOutcome FStatusOutcome;           // a switch's outcome, told again once its load is written back
   TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…
   TTrayMaker FMakeTray;
   std::unique_ptr<ITray> FTray;  // none where the desktop has no tray

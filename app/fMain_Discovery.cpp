@@ -81,7 +81,7 @@ void TMainForm::HIDCtlDeviceChange() {
         const TDeviceRow* row = FindDevice(i.info.vendorId, i.info.productId);
         return row && (row->role == TDeviceRole::WheelBase || !i.info.readWriteAccess);
       }))
-    SetAppStatus(QStringLiteral("No wheel base found: plug it in, or if it is plugged in, see Help > Device access…"));
+    ShowStatus(QStringLiteral("No wheel base found: plug it in, or if it is plugged in, see Help > Device access…"));
 }
 
 bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app/fMain.h"
+#include "links/TWheelBaseLink.h"
 #include "log/uLogTime.h"
 #include "log/uThreadFileLog.h"
 #include "views/TDebugView.h"
@@ -41,6 +42,7 @@ void TMainForm::SetAppStatus(const QString& msg) {
   const QString line = LogTimePrefix() + msg;
   FDebugView->AddLogLine(line, false);
   FDiagnosticsLog.Add(line, false);
+  FStatusOutcome.Shown(msg);
 }
 
 void TMainForm::SetSysLog(const QString& msg) { LogStampedLine(LogTimePrefix() + msg, false); }
@@ -49,6 +51,15 @@ void TMainForm::ShowStatus(const QString& text) {
   const QString line = LogTimePrefix() + text;
   FStatusPanels->SetText(StatusPanel, line);
   LogStampedLine(line, false);
+  // A switch to an on-device profile has just started its load: its writes are still to come.
+  if (FWheelBaseLink->ProfileLoading())
+    FStatusOutcome.Hold(line);
+  else
+    FStatusOutcome.Drop();
+}
+
+void TMainForm::ShowHeldOutcome() {
+  if (const std::optional<QString> line = FStatusOutcome.Release()) FStatusPanels->SetText(StatusPanel, *line);
 }
 
 void TMainForm::LogStampedLine(const QString& line, bool streamed) {
@@ -77,7 +88,8 @@ void TMainForm::DescribeStatusBar() {
     parts << FStatusPanels->Text(light + 1) + QStringLiteral(": ") + FStatusPanels->Text(light).toLower();
   const QString message = FStatusPanels->Text(StatusPanel);
   if (!message.isEmpty()) parts << message;
-  parts << QStringLiteral("Firmware ") + FStatusPanels->Text(FirmwarePanel);
+  const QString firmware = FStatusPanels->Text(FirmwarePanel);
+  parts << (firmware.isEmpty() ? QStringLiteral("Firmware not known yet") : QStringLiteral("Firmware ") + firmware);
   const QString spoken = parts.join(QStringLiteral(". "));
   if (FStatusPanels->accessibleName() != spoken) FStatusPanels->setAccessibleName(spoken);
 }

@@ -31,9 +31,9 @@ bool TMainForm::SystemMessage(TMessage& Message) {
 }
 
 void TMainForm::WMPOWERBROADCAST(TMessage& Message) {
-  SetSysLog(QStringLiteral("Received WMPOWERBROADCAST Id: ") + QString::number(Message.WParam));
+  SetSysLog(PowerNoticeLogText(Message));
   const std::lock_guard lock(FPowerEventLock);
-  const TPowerEvent event = PowerEventFor(Message.WParam);
+  const TPowerEvent event = PowerEventFor(Message);
   SetSysLog(event.logText);
   switch (event.action) {
     case TPowerAction::Suspend:
@@ -66,7 +66,7 @@ bool TMainForm::Sleeping() const { return FWheelBaseLink->Sleeping(); }
 
 void TMainForm::WMQUERYENDSESSION(TMessage& Message) {
   FormCloseQuery();
-  SetSysLog(QStringLiteral("Windows is requesting shutdown mode"));
+  SetSysLog(QueryEndSessionLogText(Message));
   Message.Result = 1;  // the session may end, whatever the close query said
 }
 

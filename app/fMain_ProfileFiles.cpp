@@ -145,9 +145,9 @@ void TMainForm::ExportProfile1Click() {
       if (!error.isEmpty())
         ShowMessage(this, TMessageKind::Error, windowTitle(), QStringLiteral("The profile was not exported. ") + error);
       else if (leftOut.isEmpty())
-        SetAppStatus(QStringLiteral("Profile exported to ") + fileName);
+        ShowStatus(QStringLiteral("Profile exported to ") + fileName);
       else
-        SetAppStatus(QStringLiteral("Profile exported to %1, without %2").arg(fileName, leftOut));
+        ShowStatus(QStringLiteral("Profile exported to %1, without %2").arg(fileName, leftOut));
     };
   });
 }
@@ -222,7 +222,7 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
     TFormProfileImport dialog(this, fileName, ProfileDifferences(layout, current, reading.values), notes,
                               FieldCaptions());
     if (dialog.exec() != QDialog::Accepted) {
-      SetAppStatus(QStringLiteral("Profile import canceled"));
+      ShowStatus(QStringLiteral("Profile import canceled"));
       return;
     }
   }
@@ -247,11 +247,11 @@ void TMainForm::ImportProfile(const QString& fileName, const TFileContent& conte
   if (sendTo) {
     SendFilledProfile(*sendTo, preferences);
     FActiveEntry = fileName;
-    SetAppStatus(*sendTo == 0 ? QStringLiteral("Library entry \"%1\" applied to the wheel base").arg(fileName)
-                              : QStringLiteral("Library entry \"%1\" stored in profile %2").arg(fileName).arg(*sendTo));
+    ShowStatus(*sendTo == 0 ? QStringLiteral("Library entry \"%1\" applied to the wheel base").arg(fileName)
+                            : QStringLiteral("Library entry \"%1\" stored in profile %2").arg(fileName).arg(*sendTo));
     return;
   }
-  SetAppStatus(
+  ShowStatus(
       QStringLiteral("Profile imported from %1: press Apply or Save to send it to the wheel base").arg(fileName));
 }
 

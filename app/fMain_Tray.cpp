@@ -39,7 +39,7 @@ void TMainForm::MakeTray() {
     return action;
   };
   if (FTray) {
-    KeepRunningInTray1 = addSwitch(QStringLiteral("KeepRunningInTray1"), QStringLiteral("Keep running in the tray when closed"),
+    KeepRunningInTray1 = addSwitch(QStringLiteral("KeepRunningInTray1"), QStringLiteral("&Keep running in the tray when closed"),
                                    KeepRunningKey, &TMainForm::KeepRunningInTray1Click);
     FTray->OnActivated(Guarded(this, &TMainForm::ShowFromTray));
     FTray->OnMenuOpening([this] {
@@ -55,7 +55,7 @@ void TMainForm::MakeTray() {
 #if defined(__linux__)
   // An XDG autostart entry starts programs with the session on the Linux desktops; elsewhere the
   // switch isn't offered. Offered without a tray too, so that it can always be switched off.
-  StartWithSession1 = addSwitch(QStringLiteral("StartWithSession1"), QStringLiteral("Start with my session"),
+  StartWithSession1 = addSwitch(QStringLiteral("StartWithSession1"), QStringLiteral("Start with my &session"),
                                 StartWithSessionKey, &TMainForm::StartWithSession1Click);
 #endif
   UpdateTray();
@@ -186,14 +186,14 @@ void TMainForm::StartWithSessionDone(bool on, const QString& path, const QString
   StartWithSession1->setEnabled(true);
   if (!error.isEmpty()) {
     StartWithSession1->setChecked(!on);
-    SetAppStatus(error);
+    ShowStatus(error);
     ShowMessage(this, TMessageKind::Error, windowTitle(),
                 (on ? QStringLiteral("The program will not start with your session. ")
                     : QStringLiteral("The program still starts with your session. ")) +
                     error);
     return;
   }
-  SetAppStatus(on ? QStringLiteral("Starts with your session, in the tray: %1 written").arg(path)
+  ShowStatus(on ? QStringLiteral("Starts with your session, in the tray: %1 written").arg(path)
                   : QStringLiteral("No longer starts with your session: %1 removed").arg(path));
   FMarlConfig->WriteBool(TraySection, StartWithSessionKey, on);
 }

@@ -35,6 +35,27 @@ TPowerEvent PowerEventFor(uintptr_t code) {
   return {QStringLiteral("### !!! This event is not handled! !!! ### ID: ") + QString::number(code), TPowerAction::None};
 }
 
+TPowerEvent PowerEventFor(const TMessage& message) {
+  if (message.source == TMessageSource::Logind) {
+    if (message.WParam == PowerSuspendCode) return {QStringLiteral("The system is going to sleep"), TPowerAction::Suspend};
+    if (message.WParam == PowerResumeSuspendCode) return {QStringLiteral("The system has woken up"), TPowerAction::Resume};
+  }
+  return PowerEventFor(message.WParam);
+}
+
+QString PowerNoticeLogText(const TMessage& message) {
+  if (message.source == TMessageSource::Logind)
+    return QStringLiteral("Received PrepareForSleep(%1) from logind")
+        .arg(message.WParam == PowerSuspendCode ? QStringLiteral("true") : QStringLiteral("false"));
+  return QStringLiteral("Received WMPOWERBROADCAST Id: ") + QString::number(message.WParam);
+}
+
+QString QueryEndSessionLogText(const TMessage& message) {
+  if (message.source == TMessageSource::SessionManager)
+    return QStringLiteral("The session manager asks whether the session may end (log-out or shut-down): it may");
+  return QStringLiteral("Windows is requesting shutdown mode");
+}
+
 QString EndSessionLogText([[maybe_unused]] const TMessage& message) {
 #ifdef Q_OS_WIN
   return QStringLiteral("Windows shutdown mode executed");

@@ -17,12 +17,17 @@ enum TSystemMessageId : uint32_t {
   PowerBroadcastMessage = 0x218,  // a power event; WParam is its code
 };
 
+// Who sent a message: the window system (Windows), or one of the Linux sources standing in for it,
+// so that the log says what happened in the words of the platform it happened on.
+enum class TMessageSource { Window, Logind, SessionManager };
+
 // One window message: number, its two parameters and the answer the handler gives.
 struct TMessage {
   uint32_t Msg = 0;
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
   intptr_t Result = 0;
+  TMessageSource source = TMessageSource::Window;
 };
 
 // Power-broadcast codes the sources on Linux use: the system going to sleep and waking up.
@@ -39,6 +44,13 @@ struct TPowerEvent {
 // The log text and the action of a power-broadcast code; a code the program doesn't know gets the
 // "not handled" line with its number and no action.
 TPowerEvent PowerEventFor(uintptr_t code);
+// The same for a message: logind's sleep and wake are told as such, not as Windows' hibernation.
+TPowerEvent PowerEventFor(const TMessage& message);
+// The line that a power message arrived: its window message and code, or logind's signal.
+QString PowerNoticeLogText(const TMessage& message);
+// The line for the question whether the session may end: Windows' own, or the session manager's
+// log-out query.
+QString QueryEndSessionLogText(const TMessage& message);
 
 // The log line for the end of the session. Windows names its own message; on Linux the end comes
 // as a termination signal, whose number the source puts in the message's LParam.

@@ -19,7 +19,7 @@ constexpr int SimulatedGameRunMs = 60000;
 }  // namespace
 
 int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
-              const std::function<void()>& windowCreated) {
+              const std::function<void(TMainForm& window)>& windowCreated) {
   // Qt sees only its own options: a value of ours such as "--replay -reverse" is no option of Qt's.
   std::vector<char*> qtArgv{argv[0]};
   for (const int index : arguments.qtArgumentIndexes) qtArgv.push_back(argv[index + 1]);
@@ -54,7 +54,7 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
                      QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
-  if (windowCreated) windowCreated();
+  if (windowCreated) windowCreated(mainForm);
   mainForm.ShowAtStart();
   if (game) {
     TMainForm* form = &mainForm;

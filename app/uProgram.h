@@ -8,10 +8,12 @@
 
 namespace brevak {
 
+class TMainForm;
+
 // Opens the window on the devices of `makeBackend` and runs until it ends; `windowCreated` runs
 // once the window exists. Qt gets argv[0] and the Qt options among `arguments`; `program` says
 // whether the devices are the demo's emulated ones.
 int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
-              const std::function<void()>& windowCreated = {});
+              const std::function<void(TMainForm& window)>& windowCreated = {});
 
 }  // namespace brevak

@@ -55,7 +55,7 @@ TLogindSleepWatcher::~TLogindSleepWatcher() { ReleaseSleepLock(); }
 
 void TLogindSleepWatcher::PrepareForSleep(bool start) {
   FAsleep = start;
-  TMessage message{PowerBroadcastMessage, PowerCodeForPrepareForSleep(start), 0, 0};
+  TMessage message{PowerBroadcastMessage, PowerCodeForPrepareForSleep(start), 0, 0, TMessageSource::Logind};
   FDispatch(message);
   // The devices have been let go (or taken up again): the system may sleep now, and the next
   // sleep waits for us again.
@@ -195,7 +195,7 @@ TSystemEventSources::TSystemEventSources(QWidget* window, TSystemMessageDispatch
     : FImpl(std::make_unique<TImpl>()) {
   FImpl->commitRequest = QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
                                           [dispatch](QSessionManager&) {
-                                            TMessage message{QueryEndSessionMessage, 0, 0, 0};
+                                            TMessage message{QueryEndSessionMessage, 0, 0, 0, TMessageSource::SessionManager};
                                             dispatch(message);  // the answer is always "may end"
                                           });
 #ifdef Q_OS_LINUX

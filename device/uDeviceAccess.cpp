@@ -155,13 +155,16 @@ QString DeviceAccessReport(const std::vector<THidrawNode>& nodes, const QString&
     }
   }
   out << "\n";
+  // One thing or the other: an installed rule needs no command to install it.
   if (installedRule.isEmpty())
-    out << "The udev rule " << UdevRuleName << " is not installed.\n";
+    out << "The udev rule " << UdevRuleName << " is not installed. It lets the signed-in user open the devices "
+        << "without root. To install it, run:\n\n"
+        << InstallRuleCommand(QStringLiteral("sudo ")) << "\n\n"
+        << "then unplug the devices and plug them in again if they are still refused.\n";
   else
-    out << "The udev rule is installed: " << installedRule << "\n";
-  out << "\nThe rule lets the signed-in user open the devices without root. To install it, run:\n\n"
-      << InstallRuleCommand(QStringLiteral("sudo ")) << "\n\n"
-      << "then unplug the devices and plug them in again if they are still refused.\n";
+    out << "The udev rule is installed: " << installedRule << "\n\n"
+        << "It lets the signed-in user open the devices without root. A device plugged in before it was installed "
+        << "may still be refused: unplug it and plug it in again.\n";
   return text;
 }
 

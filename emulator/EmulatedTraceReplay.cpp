@@ -78,8 +78,11 @@ std::optional<std::chrono::microseconds> TTraceReplay::NextTime() const {
   return std::chrono::microseconds(FRecords[FNext].timeUs);
 }
 
-TTracePlayer::TTracePlayer(TTraceReplay replay, std::chrono::milliseconds openWait)
-    : FReplay(std::move(replay)), FOpenWait(openWait), FThread([this](std::stop_token stop) { Play(std::move(stop)); }) {}
+TTracePlayer::TTracePlayer(TTraceReplay replay, TNotices notices, std::chrono::milliseconds openWait)
+    : FReplay(std::move(replay)),
+      FNotices(std::move(notices)),
+      FOpenWait(openWait),
+      FThread([this](std::stop_token stop) { Play(std::move(stop)); }) {}
 
 void TTracePlayer::Play(std::stop_token stop) {
   using TClock = std::chrono::steady_clock;
@@ -95,6 +98,7 @@ void TTracePlayer::Play(std::stop_token stop) {
   while (!FReplay.DevicesOpen() && TClock::now() < giveUp)
     if (!sleepUntil(TClock::now() + std::chrono::milliseconds(50))) return;
   const TClock::time_point start = TClock::now();
+  if (FNotices.started) FNotices.started();
   TClock::time_point earliest = start;
   while (const auto next = FReplay.NextTime()) {
     if (!sleepUntil(std::max(start + *next, earliest))) return;
@@ -102,6 +106,7 @@ void TTracePlayer::Play(std::stop_token stop) {
     // A report still due waits for the program to read: a millisecond before it is tried again.
     earliest = TClock::now() + std::chrono::milliseconds(1);
   }
+  if (FNotices.ended) FNotices.ended(FReplay.Unmatched());
 }
 
 }  // namespace brevak

@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 #include <thread>
+#include <functional>
 #include <vector>
 
 #include "device/uProtocolTrace.h"
@@ -64,12 +65,20 @@ class TTraceReplay {
 // trace. Stops when destroyed.
 class TTracePlayer {
  public:
-  explicit TTracePlayer(TTraceReplay replay, std::chrono::milliseconds openWait = std::chrono::seconds(10));
+  // Called on the player's thread: when the first report is due, and when the last has been sent
+  // (with the number of reports no device took); not when the player is stopped before.
+  struct TNotices {
+    std::function<void()> started;
+    std::function<void(std::size_t unmatched)> ended;
+  };
+  explicit TTracePlayer(TTraceReplay replay, TNotices notices = {},
+                        std::chrono::milliseconds openWait = std::chrono::seconds(10));
 
  private:
   void Play(std::stop_token stop);
 
   TTraceReplay FReplay;
+  const TNotices FNotices;
   const std::chrono::milliseconds FOpenWait;
   std::jthread FThread;  // last: it uses the members above
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -61,6 +62,7 @@ TTelemetryPlot::TTelemetryPlot(const TTelemetryData& data, QString title, std::v
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAccessibleName(FTitle);
+  setFocusPolicy(Qt::StrongFocus);
   RefreshDescription();
 }
 
@@ -74,8 +76,14 @@ void TTelemetryPlot::SetTimeRange(int64_t fromUs, int64_t toUs) {
 QString TTelemetryPlot::ValueText(const TTrace& trace, int64_t timeUs, const QString& none) const {
   const TSample* sample = FData.Series(trace.channel).At(timeUs);
   const std::string_view name = ChannelName(trace.channel);
+  // The limit belongs to the first figure; reaching it is shaded, and said.
+  const bool atLimit = sample && FLimit && &trace == &FTraces.front() && std::abs(sample->value) >= *FLimit;
   return QString::fromLatin1(name.data(), qsizetype(name.size())) + QStringLiteral(": ") +
-         (sample ? QString::number(sample->value, 'f', 2) : none);
+         (sample ? QString::number(sample->value, 'f', 2) : none) + (atLimit ? QStringLiteral(" (at the limit)") : QString());
+}
+
+QColor TTelemetryPlot::TraceColour(const TTrace& trace) const {
+  return trace.color.isValid() ? trace.color : palette().text().color();
 }
 
 void TTelemetryPlot::RefreshDescription() {
@@ -232,7 +240,7 @@ void TTelemetryPlot::DrawTrace(TCanvas& canvas, const TTrace& trace) {
   // Each column's span from its lowest to its highest value, joined to the column before by the
   // line from that column's last value to this one's first: across a gap, a straight line.
   const std::vector<TColumnSpan>& columns = FColumns[size_t(&trace - FTraces.data())];
-  const QRgb colour = trace.color.rgb();
+  const QRgb colour = TraceColour(trace).rgb();
   int previousX = -1, previousY = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     const TColumnSpan& column = columns[c];
@@ -285,7 +293,7 @@ void TTelemetryPlot::DrawLegend(QPainter& painter, const QRect& rect) {
     const TTrace& trace = FTraces[i];
     if (!trace.visible) continue;
     if (refresh) FLegendTexts[i] = ValueText(trace, FCursorUs.value_or(FToUs), QStringLiteral("–"));
-    painter.fillRect(QRect(x, y + 6, 10, 4), trace.color);
+    painter.fillRect(QRect(x, y + 6, 10, 4), TraceColour(trace));
     x += 14 + DrawLabel(painter, QRect(x + 14, y, 1000, TopMargin - 2), Qt::AlignLeft, FLegendTexts[i]) + 14;
   }
 }
@@ -309,6 +317,11 @@ int TTelemetryPlot::DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment
 void TTelemetryPlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   Paint(painter, rect());
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
 }
 
 int64_t TTelemetryPlot::TimeAt(int x) const {
@@ -325,5 +338,30 @@ void TTelemetryPlot::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TTelemetryPlot::mouseDoubleClickEvent(QMouseEvent*) { emit cursorCleared(); }
+
+void TTelemetryPlot::keyPressEvent(QKeyEvent* event) {
+  const int64_t column = (FToUs - FFromUs) / std::max(FLastArea.width(), 1);
+  const int64_t step = std::max<int64_t>(column, 1) * (event->modifiers() & Qt::ShiftModifier ? 10 : 1);
+  const int64_t at = FCursorUs.value_or(FToUs);
+  switch (event->key()) {
+    case Qt::Key_Left: emit cursorMoved(std::clamp(at - step, FFromUs, FToUs)); break;
+    case Qt::Key_Right: emit cursorMoved(std::clamp(at + step, FFromUs, FToUs)); break;
+    case Qt::Key_Home: emit cursorMoved(FFromUs); break;
+    case Qt::Key_End: emit cursorMoved(FToUs); break;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: emit cursorCleared(); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+}
+
+void TTelemetryPlot::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void TTelemetryPlot::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
 
 }  // namespace brevak

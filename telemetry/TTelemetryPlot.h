@@ -1,9 +1,10 @@
 #pragma once
 // One plot of the Live telemetry window: a few figures over the same time range, each thinned to
 // one span per pixel column so that drawing costs the same whatever the report rate. It can draw
-// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit,
-// and a cursor line with every figure's value at that time. Its accessible name is its title,
-// its accessible description the newest values it shows.
+// a limit as two lines (+ and -) and mark the columns where its first figure reaches the limit
+// (its value then says so in words too), and a cursor line with every figure's value at that
+// time, put there with the mouse or with the arrow keys. Its accessible name is its title, its
+// accessible description the newest values it shows.
 
 #include <optional>
 #include <vector>
@@ -33,7 +34,7 @@ class TTelemetryPlot : public QWidget {
  public:
   struct TTrace {
     TChannel channel;
-    QColor color;
+    QColor color;  // none: the theme's text colour, whichever theme is in use
     bool visible = true;
   };
 
@@ -62,6 +63,11 @@ class TTelemetryPlot : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Left and Right move the cursor a pixel column (Shift: ten), Home and End to the edges, Delete
+  // clears it; the first arrow puts it at the newest figures.
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct TRange {
@@ -86,6 +92,7 @@ class TTelemetryPlot : public QWidget {
   // "<figure>: <value>" at `timeUs`, `none` in place of a value before the figure's first one.
   QString ValueText(const TTrace& trace, int64_t timeUs, const QString& none) const;
   void RefreshDescription();
+  QColor TraceColour(const TTrace& trace) const;
   // Draws a text that repeats from frame to frame in `box`, vertically centred; returns its width.
   int DrawLabel(QPainter& painter, const QRect& box, Qt::Alignment horizontal, const QString& text);
 

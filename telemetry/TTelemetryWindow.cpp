@@ -1,5 +1,6 @@
 #include "telemetry/TTelemetryWindow.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -50,6 +53,25 @@ QString Name(TChannel channel) {
   return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
+// A square of the trace's colour with a frame in the text colour, which sets off a pale one.
+QIcon Swatch(const QColor& color) {
+  QPixmap swatch(12, 12);
+  swatch.fill(color);
+  QPainter painter(&swatch);
+  painter.setPen(QApplication::palette().color(QPalette::WindowText));
+  painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+  return QIcon(swatch);
+}
+
+// A screen reader is to meet a window of its own, not a part of the main window's: a plain
+// widget is exposed as a filler even when it is a top-level window.
+QAccessibleInterface* WindowAccessibleFactory(const QString& className, QObject* object) {
+  auto* window = qobject_cast<TTelemetryWindow*>(object);
+  return window && className == QLatin1String(TTelemetryWindow::staticMetaObject.className())
+             ? new QAccessibleWidget(window, QAccessible::Window)
+             : nullptr;
+}
+
 QString Seconds(int64_t us) { return QString::number(double(us) / 1e6, 'f', 1) + QStringLiteral(" s"); }
 
 // Reads and parses a recording off the main thread; the result arrives on the main thread.
@@ -64,6 +86,7 @@ void LoadInBackground(const QString& path, std::function<void(std::shared_ptr<TT
 
 TTelemetryWindow::TTelemetryWindow(QWidget* parent, TFreeSpace freeSpace)
     : QWidget(parent, Qt::Window), FFreeSpace(std::move(freeSpace)) {
+  [[maybe_unused]] static const bool installed = (QAccessible::installFactory(WindowAccessibleFactory), true);
   setObjectName(QStringLiteral("TelemetryWindow"));
   setWindowTitle(QStringLiteral("Live telemetry"));
   setAccessibleName(windowTitle());
@@ -129,9 +152,9 @@ void TTelemetryWindow::BuildControls() {
     auto* box = new QCheckBox(Name(look.channel));
     box->setObjectName(QStringLiteral("chkEffect") + Name(look.channel).remove(u' '));
     box->setChecked(look.shown);
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::WindowText, look.color);
-    box->setPalette(colours);
+    // The trace's colour on a swatch beside the name: a name in the colour itself would be
+    // unreadable on the light theme for the pale ones.
+    box->setIcon(Swatch(look.color));
     FEffectBoxes.emplace_back(look.channel, box);
     effects->addWidget(box);
     connect(box, &QCheckBox::toggled, this, [this, channel = look.channel](bool on) { SetEffectVisible(channel, on); });
@@ -154,7 +177,7 @@ void TTelemetryWindow::BuildControls() {
       new TTelemetryPlot(FData, QStringLiteral("Steering (degrees)"), {{TChannel::Steering, steering}}),
       new TTelemetryPlot(FData, QStringLiteral("Encoder speed"), {{TChannel::EncoderSpeed, speed}}),
       FForcePlot = new TTelemetryPlot(FData, QStringLiteral("Total force (shaded: at the limit)"),
-                                      {{TChannel::TotalForce, palette().text().color()}}),
+                                      {{TChannel::TotalForce, QColor()}}),
       FEffectPlot = new TTelemetryPlot(FData, QStringLiteral("Effects"), effectTraces),
       new TTelemetryPlot(FData, QStringLiteral("Calculated"),
                          {{TChannel::StopForce, QColor(0xEE, 0x66, 0x44)}, {TChannel::UserForce, QColor(0x99, 0x66, 0xCC)}}),
@@ -254,7 +277,7 @@ void TTelemetryWindow::ShowTimeRange() {
 void TTelemetryWindow::SetCursor(std::optional<int64_t> timeUs) {
   for (TTelemetryPlot* plot : FPlots) plot->SetCursor(timeUs);
   lblCursor->setText(timeUs ? QStringLiteral("Cursor at ") + QString::number(double(*timeUs) / 1e6, 'f', 3) +
-                                  QStringLiteral(" s (double-click to clear)")
+                                  QStringLiteral(" s (double-click or Delete to clear)")
                             : QString());
 }
 

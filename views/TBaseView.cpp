@@ -83,6 +83,8 @@ void TBaseView::Setup() {
   connect(ui->btnSaveProfile, &QPushButton::clicked, this, Guarded([this] { btnSaveProfileClick(); }));
   connect(ui->btnCalibrate, &QPushButton::clicked, this, Guarded([this] { btnCalibrateClick(); }));
   connect(ui->btnCenterize, &QPushButton::clicked, this, Guarded([this] { btnCenterizeClick(); }));
+  ExplainWithoutWheelBase(this, FContext.wheelBase,
+                          {ui->btnApply, ui->btnLoadProfile, ui->btnSaveProfile, ui->btnCalibrate, ui->btnCenterize});
   connect(ui->btnIncWheel, &QPushButton::clicked, this, Guarded([this] { StepAngle(AngleStep); }));
   connect(ui->btnDecWheel, &QPushButton::clicked, this, Guarded([this] { StepAngle(-AngleStep); }));
   ui->btnIncWheel->installEventFilter(this);

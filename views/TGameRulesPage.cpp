@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <functional>
 #include <utility>
 
 #include "games/uGameRuleRows.h"
@@ -17,11 +19,66 @@ namespace {
 
 enum TColumn { PatternColumn, MatchColumn, ProfileColumn, RestoreColumn };
 
-// Where the Profile column's items keep the choice they stand for.
+// Where the Match and Profile cells keep the choice their text stands for.
+constexpr int CommandLineRole = Qt::UserRole;
 constexpr int EntryRole = Qt::UserRole;
 constexpr int SlotRole = Qt::UserRole + 1;
 
 const QString Title = QStringLiteral("Game rules");
+
+// One choice of a drop-down cell: its text and what the cell keeps for it, by role.
+struct TCellChoice {
+  QString text;
+  std::vector<std::pair<int, QVariant>> data;
+};
+
+// The Match and Profile cells hold their choice as text, which a screen reader reads as the cell's
+// name; editing one (F2, typing, a double-click) opens a drop-down of the choices in it, named
+// after its column and rule. Drop-downs set into the cells as widgets would stay hidden from a
+// screen reader and would each be a stop of their own for Tab.
+class TChoiceDelegate : public QStyledItemDelegate {
+ public:
+  using TChoices = std::function<std::vector<TCellChoice>(const QModelIndex& index)>;
+  TChoiceDelegate(QObject* parent, TChoices choices) : QStyledItemDelegate(parent), FChoices(std::move(choices)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* combo = new QComboBox(parent);
+    for (const TCellChoice& choice : FChoices(index)) combo->addItem(choice.text);
+    // Named, and described alike: on Linux a screen reader reads a drop-down's value as its name.
+    const QString name = QStringLiteral("%1 of rule %2")
+                             .arg(index.model()->headerData(index.column(), Qt::Horizontal).toString())
+                             .arg(index.row() + 1);
+    combo->setAccessibleName(name);
+    combo->setAccessibleDescription(name);
+    // A pick from the list is kept at once; Enter, Tab or leaving the cell close the drop-down.
+    auto* self = const_cast<TChoiceDelegate*>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+    return combo;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* combo = static_cast<QComboBox*>(editor);
+    combo->setCurrentIndex(combo->findText(index.data().toString()));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    const int picked = static_cast<QComboBox*>(editor)->currentIndex();
+    const std::vector<TCellChoice> choices = FChoices(index);
+    if (picked < 0 || picked >= int(choices.size())) return;
+    SetChoice(*model, index, choices[size_t(picked)]);
+  }
+
+  static void SetChoice(QAbstractItemModel& model, const QModelIndex& index, const TCellChoice& choice) {
+    for (const auto& [role, value] : choice.data) model.setData(index, value, role);
+    model.setData(index, choice.text);
+  }
+
+ private:
+  TChoices FChoices;
+};
+
+std::vector<TCellChoice> MatchChoices() {
+  return {{QStringLiteral("Program name"), {{CommandLineRole, false}}},
+          {QStringLiteral("Command line"), {{CommandLineRole, true}}}};
+}
 
 }  // namespace
 
@@ -35,6 +92,16 @@ TGameRulesPage::TGameRulesPage(QWidget* parent, IProfileLibraryHost& host)
   header.setSectionResizeMode(PatternColumn, QHeaderView::Stretch);
   ui->gridRules->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
+  auto* choices = new TChoiceDelegate(this, [this](const QModelIndex& index) {
+    if (index.column() == MatchColumn) return MatchChoices();
+    const TProfileChoice current{index.data(EntryRole).toString(), index.data(SlotRole).toInt()};
+    std::vector<TCellChoice> offered;
+    for (const TProfileOption& option : ProfileOptions(FEntries, current))
+      offered.push_back({option.text, {{EntryRole, option.profile.entry}, {SlotRole, option.profile.slot}}});
+    return offered;
+  });
+  ui->gridRules->setItemDelegateForColumn(MatchColumn, choices);
+  ui->gridRules->setItemDelegateForColumn(ProfileColumn, choices);
   ui->lblUnreadRules->hide();
   const std::pair<QPushButton*, void (TGameRulesPage::*)()> buttons[] = {
       {ui->btnAddRule, &TGameRulesPage::btnAddRuleClick},
@@ -66,10 +133,9 @@ std::vector<TGameRule> TGameRulesPage::Rows() const {
   std::vector<TGameRule> rules;
   const QTableWidget& grid = *ui->gridRules;
   for (int row = 0; row < grid.rowCount(); ++row) {
-    const auto* match = static_cast<QComboBox*>(grid.cellWidget(row, MatchColumn));
-    const auto* profile = static_cast<QComboBox*>(grid.cellWidget(row, ProfileColumn));
-    rules.push_back({grid.item(row, PatternColumn)->text(), match->currentData().toBool(),
-                     {profile->currentData(EntryRole).toString(), profile->currentData(SlotRole).toInt()},
+    const QTableWidgetItem* profile = grid.item(row, ProfileColumn);
+    rules.push_back({grid.item(row, PatternColumn)->text(), grid.item(row, MatchColumn)->data(CommandLineRole).toBool(),
+                     {profile->data(EntryRole).toString(), profile->data(SlotRole).toInt()},
                      grid.item(row, RestoreColumn)->checkState() == Qt::Checked});
   }
   return rules;
@@ -86,27 +152,23 @@ void TGameRulesPage::SetRow(int row, const TGameRule& rule) {
   QTableWidget& grid = *ui->gridRules;
   grid.setItem(row, PatternColumn, new QTableWidgetItem(rule.pattern));
 
-  auto* match = new QComboBox;
-  match->addItem(QStringLiteral("Program name"), false);
-  match->addItem(QStringLiteral("Command line"), true);
-  match->setCurrentIndex(match->findData(rule.matchCommandLine));
-  match->setAccessibleName(QStringLiteral("Match of rule %1").arg(row + 1));
-  grid.setCellWidget(row, MatchColumn, match);
+  grid.setItem(row, MatchColumn, new QTableWidgetItem);
+  TChoiceDelegate::SetChoice(*grid.model(), grid.model()->index(row, MatchColumn),
+                             MatchChoices()[rule.matchCommandLine ? 1 : 0]);
 
-  auto* profile = new QComboBox;
-  for (const TProfileOption& option : ProfileOptions(FEntries, rule.profile)) {
-    profile->addItem(option.text);
-    const int index = profile->count() - 1;
-    profile->setItemData(index, option.profile.entry, EntryRole);
-    profile->setItemData(index, option.profile.slot, SlotRole);
-    if (option.profile == rule.profile) profile->setCurrentIndex(index);
-  }
-  profile->setAccessibleName(QStringLiteral("Profile of rule %1").arg(row + 1));
-  grid.setCellWidget(row, ProfileColumn, profile);
+  grid.setItem(row, ProfileColumn, new QTableWidgetItem);
+  for (const TProfileOption& option : ProfileOptions(FEntries, rule.profile))
+    if (option.profile == rule.profile)
+      TChoiceDelegate::SetChoice(*grid.model(), grid.model()->index(row, ProfileColumn),
+                                 {option.text, {{EntryRole, option.profile.entry}, {SlotRole, option.profile.slot}}});
+  for (const int column : {MatchColumn, ProfileColumn})
+    grid.item(row, column)->setData(Qt::AccessibleDescriptionRole, QStringLiteral("F2 opens the choices"));
 
   auto* restore = new QTableWidgetItem;
   restore->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   restore->setCheckState(rule.restore ? Qt::Checked : Qt::Unchecked);
+  // A check cell has no text of its own: what it switches is its name.
+  restore->setData(Qt::AccessibleTextRole, QStringLiteral("Go back when it ends"));
   grid.setItem(row, RestoreColumn, restore);
 }
 

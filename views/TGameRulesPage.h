@@ -32,6 +32,8 @@ class TGameRulesPage : public QWidget {
   void SetEntries(const QStringList& entries);
   // The rules as the table holds them, in order.
   std::vector<TGameRule> Rows() const;
+  // Puts `rules` in the table as if typed in; nothing is saved.
+  void Fill(const std::vector<TGameRule>& rules);
 
   void btnAddRuleClick();
   void btnRemoveRuleClick();
@@ -40,7 +42,6 @@ class TGameRulesPage : public QWidget {
   void btnSaveRulesClick();
 
  private:
-  void Fill(const std::vector<TGameRule>& rules);
   void SetRow(int row, const TGameRule& rule);
   // Swaps the current rule with the one `by` rows away.
   void Move(int by);

@@ -32,6 +32,7 @@ void THardwareView::Setup() {
   FillComboFromTable(ui->comboFFBFreq, FfbFreqItems, DefaultFfbFreqIndex);
   connect(ui->btnHardwareApply, &QPushButton::clicked, this, Guarded(this, &THardwareView::btnHardwareApplyClick));
   connect(ui->btnHardwareSave, &QPushButton::clicked, this, Guarded(this, &THardwareView::btnHardwareSaveClick));
+  ExplainWithoutWheelBase(this, FContext.wheelBase, {ui->btnHardwareApply, ui->btnHardwareSave});
 
   TWheelBaseLink& link = FContext.wheelBase;
   JoystickFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::JoystickConfig); });

@@ -1,6 +1,7 @@
 #include "views/TShifterView.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <QCheckBox>
@@ -143,6 +144,12 @@ void TShifterView::Setup() {
     });
     connect(line, &TGridLine::mouseUp, this, Guarded(this, &TShifterView::GridLineMouseUp));
     connect(line, &TGridLine::stepRequested, this, [this, line](int delta) { RunGuarded([&] { GridLineStep(line, delta); }); });
+    // As far as a drag may take it.
+    line->setBounds([this, line] {
+      const grid::TLines lines = LinesOf(*ui);
+      return std::pair{grid::DragTo(LineOf(*ui, line), std::numeric_limits<int>::min(), lines),
+                       grid::DragTo(LineOf(*ui, line), std::numeric_limits<int>::max(), lines)};
+    });
   }
   // The numbers under the grid sit on red circles, whatever the theme.
   const QImage circle = ui->bg9->pixmap().toImage();
@@ -286,6 +293,11 @@ void TShifterView::btnFactoryResetClick() {
   // Only a reset that reached the shifter is reported as done; a failed one keeps the status bar's
   // reason and says plainly that nothing was reset.
   QWidget* window = Page()->window();
+  // It can't be undone: the shifter's calibration and gear boundaries are gone with it.
+  if (!AskYesNo(window, window->windowTitle(),
+                QStringLiteral("Factory Reset clears everything the shifter keeps in its ROM, its calibration and "
+                               "gear boundaries among it. Reset the shifter?")))
+    return;
   if (FLink.FactoryReset())
     ShowMessage(window, TMessageKind::Information, window->windowTitle(), QStringLiteral("Device has been reset. Please re-plug."));
   else

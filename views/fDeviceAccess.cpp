@@ -27,8 +27,12 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent, std::function<QString()> e
   lblInstallResult->setWordWrap(true);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  // Enter closes the window: installing asks for a password and changes the system, so it is
+  // never what Enter does.
+  buttons->button(QDialogButtonBox::Close)->setDefault(true);
   btnInstallRule = buttons->addButton(QStringLiteral("Install the rule (pkexec)"), QDialogButtonBox::ActionRole);
   btnInstallRule->setObjectName(QStringLiteral("btnInstallRule"));
+  btnInstallRule->setAutoDefault(false);
   QPushButton* btnRefresh = buttons->addButton(QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
   btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
 
@@ -51,8 +55,15 @@ TFormDeviceAccess::TFormDeviceAccess(QWidget* parent, std::function<QString()> e
 }
 
 void TFormDeviceAccess::btnRefreshClick() {
-  memoAccess->setPlainText(FEmulatedReport ? FEmulatedReport()
-                                           : DeviceAccessReport(MakerHidrawNodes(), InstalledUdevRule()));
+  if (FEmulatedReport) return memoAccess->setPlainText(FEmulatedReport());
+  const QString installed = InstalledUdevRule();
+  memoAccess->setPlainText(DeviceAccessReport(MakerHidrawNodes(), installed));
+  // An installed rule has nothing to install; the button says why it does nothing.
+  const bool running = FInstall.state() != QProcess::NotRunning;
+  btnInstallRule->setEnabled(installed.isEmpty() && !running);
+  btnInstallRule->setToolTip(installed.isEmpty() ? QStringLiteral("Installs the rule as the command above does, asking for "
+                                                                  "an administrator's password")
+                                                 : QStringLiteral("The rule is installed already"));
 }
 
 void TFormDeviceAccess::btnInstallRuleClick() {
@@ -64,7 +75,6 @@ void TFormDeviceAccess::btnInstallRuleClick() {
 }
 
 void TFormDeviceAccess::InstallFinished(int exitCode, QProcess::ExitStatus status) {
-  btnInstallRule->setEnabled(true);
   if (status == QProcess::NormalExit && exitCode == 0)
     lblInstallResult->setText(QStringLiteral("The rule is installed. Unplug the devices and plug them in again if "
                                              "they are still refused."));

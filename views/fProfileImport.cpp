@@ -14,18 +14,20 @@ namespace brevak {
 
 QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const QStringList& columns,
                             const QHash<QString, QString>& captions) {
-  auto* grid = new QTableWidget(int(rows.size()), 4);
+  // The last column says in words what the colour and the bold type show.
+  auto* grid = new QTableWidget(int(rows.size()), 5);
   grid->setObjectName(QStringLiteral("gridChanges"));
   grid->setAccessibleName(QStringLiteral("Changes"));
-  grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field"), QStringLiteral("In the file")} + columns);
+  grid->setHorizontalHeaderLabels(QStringList{QStringLiteral("Field"), QStringLiteral("In the file")} + columns +
+                                  QStringList{QStringLiteral("Change")});
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move inside it
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+  for (int c = 2; c < 5; ++c) grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   QFont bold = grid->font();
   bold.setBold(true);
   // A changed row is bold on the selection colour, so it stands out in the dark theme as in the light one.
@@ -33,8 +35,9 @@ QWidget* NewDifferenceTable(const std::vector<TProfileDifference>& rows, const Q
   const QBrush changedText = grid->palette().brush(QPalette::HighlightedText);
   for (int r = 0; r < int(rows.size()); ++r) {
     const TProfileDifference& row = rows[size_t(r)];
-    const QString cells[] = {captions.value(row.field, row.field), row.field, row.current, row.fromFile};
-    for (int c = 0; c < 4; ++c) {
+    const QString cells[] = {captions.value(row.field, row.field), row.field, row.current, row.fromFile,
+                             row.changed ? QStringLiteral("changed") : QStringLiteral("same")};
+    for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (row.changed) {
         item->setFont(bold);

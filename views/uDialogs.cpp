@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
+#include <QVariant>
+#include <vector>
 
+#include "links/TWheelBaseLink.h"
 #include "views/controls/TDecimalSpinEdit.h"
 #include "settings/uRecentFolders.h"
 
@@ -113,6 +116,28 @@ void FocusControl(QWidget& control) {
   control.setFocus(Qt::OtherFocusReason);
   // The text the message quotes is selected, so typing replaces it.
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(&control)) spin->selectAll();
+}
+
+void ExplainUnusable(std::initializer_list<QWidget*> controls, const QString& reason) {
+  static const char* const OwnTip = "brevakOwnToolTip";
+  for (QWidget* control : controls) {
+    const QVariant own = control->property(OwnTip);
+    if (!own.isValid()) control->setProperty(OwnTip, control->toolTip());
+    const QString tip = control->property(OwnTip).toString();
+    control->setToolTip(reason.isEmpty() ? tip : tip.isEmpty() ? reason : reason + QStringLiteral("\n\n") + tip);
+  }
+}
+
+void ExplainWithoutWheelBase(QObject* owner, TWheelBaseLink& link, std::initializer_list<QWidget*> controls) {
+  const auto explain = [&link, controls = std::vector<QWidget*>(controls)] {
+    const QString reason = link.Command() ? QString()
+                                          : QStringLiteral("No wheel base is connected: this sends nothing until one is "
+                                                           "plugged in (Help › Device access… tells why one isn't found).");
+    for (QWidget* control : controls) ExplainUnusable({control}, reason);
+  };
+  QObject::connect(&link, &TWheelBaseLink::connected, owner, explain);
+  QObject::connect(&link, &TWheelBaseLink::disconnected, owner, explain);
+  explain();
 }
 
 }  // namespace brevak

@@ -4,15 +4,18 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace brevak {
 
 class TRecentFolders;
+class TWheelBaseLink;
 enum class TFileKind;
 
 enum class TMessageKind { Information, Warning, Error };
@@ -70,6 +73,14 @@ void ShowStandardError(const std::exception& error);
 
 // Gives `control` the focus, its text selected, as after an error box that names it.
 void FocusControl(QWidget& control);
+
+// Says on each of `controls`, before it is used, why it can do nothing now: `reason` leads its
+// tool tip, which a screen reader reads as its description. An empty reason gives each its own tip
+// back.
+void ExplainUnusable(std::initializer_list<QWidget*> controls, const QString& reason);
+// The same for controls that send to the wheel base: from now on, while `link` has no wheel base,
+// their tips say that they send nothing until one is plugged in. `owner` ends the watching.
+void ExplainWithoutWheelBase(QObject* owner, TWheelBaseLink& link, std::initializer_list<QWidget*> controls);
 
 // Runs `handler`; an exception it raises goes to the standard error display instead of unwinding
 // through the event loop.

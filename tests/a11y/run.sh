@@ -13,6 +13,13 @@ done
   { echo "SKIP: gir1.2-atspi-2.0 is missing; the accessibility walk needs it"; exit 77; }
 home=$(mktemp -d)
 export HOME=$home XDG_CONFIG_HOME=$home/.config
+# A copy of the program in a folder of its own keeps its settings, logs and profile library there
+# (a program in a folder it may write to is portable), never in the build's.
+mkdir -p "$home/bin"
+cp "$program" "$home/bin/"
+[ -d "$(dirname "$program")/themes" ] && cp -r "$(dirname "$program")/themes" "$home/bin/"
+program=$home/bin/$(basename "$program")
+cd "$home"
 # Xvfb picks a free display itself and writes its number: no race with other X servers starting.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
 xvfb=$!

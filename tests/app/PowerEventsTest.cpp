@@ -45,4 +45,27 @@ TEST(PrepareForSleep, MapsToSuspendAndResume) {
   EXPECT_EQ(PowerEventFor(PowerCodeForPrepareForSleep(true)).action, TPowerAction::Suspend);
   EXPECT_EQ(PowerEventFor(PowerCodeForPrepareForSleep(false)).action, TPowerAction::Resume);
 }
+
+// What came from logind or the session manager is logged in Linux's words; the same codes as
+// window messages keep Windows' lines.
+TEST(LinuxSources, SayWhatHappenedInTheirOwnWords) {
+  const auto logind = [](bool start) {
+    return TMessage{PowerBroadcastMessage, PowerCodeForPrepareForSleep(start), 0, 0, TMessageSource::Logind};
+  };
+  EXPECT_EQ(PowerNoticeLogText(logind(true)).toStdString(), "Received PrepareForSleep(true) from logind");
+  EXPECT_EQ(PowerEventFor(logind(true)).logText.toStdString(), "The system is going to sleep");
+  EXPECT_EQ(PowerEventFor(logind(true)).action, TPowerAction::Suspend);
+  EXPECT_EQ(PowerNoticeLogText(logind(false)).toStdString(), "Received PrepareForSleep(false) from logind");
+  EXPECT_EQ(PowerEventFor(logind(false)).logText.toStdString(), "The system has woken up");
+  EXPECT_EQ(PowerEventFor(logind(false)).action, TPowerAction::Resume);
+
+  const TMessage window{PowerBroadcastMessage, 4, 0, 0, TMessageSource::Window};
+  EXPECT_EQ(PowerNoticeLogText(window).toStdString(), "Received WMPOWERBROADCAST Id: 4");
+  EXPECT_EQ(PowerEventFor(window).logText.toStdString(), "Windows is going to hibernate");
+
+  EXPECT_EQ(QueryEndSessionLogText({QueryEndSessionMessage, 0, 0, 0, TMessageSource::SessionManager}).toStdString(),
+            "The session manager asks whether the session may end (log-out or shut-down): it may");
+  EXPECT_EQ(QueryEndSessionLogText({QueryEndSessionMessage, 0, 0, 0, TMessageSource::Window}).toStdString(),
+            "Windows is requesting shutdown mode");
+}
 }  // namespace

@@ -84,6 +84,13 @@ TEST(DeviceAccess, OnlyTheMakersNodesInNumberOrder) {
   EXPECT_TRUE(report.contains(nodes[1].node + QStringLiteral("  wheel base  missing under /dev")));
   EXPECT_TRUE(report.contains(QStringLiteral("The udev rule 70-brevak.rules is not installed.")));
   EXPECT_TRUE(report.contains(InstallRuleCommand(QStringLiteral("sudo "))));
+
+  // Installed, it says so and nothing else: no command to install it again.
+  const QString installed = DeviceAccessReport(nodes, QStringLiteral("/usr/lib/udev/rules.d/70-brevak.rules"));
+  EXPECT_TRUE(installed.contains(QStringLiteral("The udev rule is installed: /usr/lib/udev/rules.d/70-brevak.rules")));
+  EXPECT_FALSE(installed.contains(QStringLiteral("not installed")));
+  EXPECT_FALSE(installed.contains(QStringLiteral("To install it")));
+  EXPECT_FALSE(installed.contains(InstallRuleCommand(QStringLiteral("sudo "))));
 }
 
 TEST(DeviceAccess, InstalledRuleIsFoundInTheFirstFolderThatHasIt) {

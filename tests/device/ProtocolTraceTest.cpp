@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -371,6 +373,49 @@ TEST(ProtocolTraceTest, ReplayWaitsForRoomAndLosesNothing) {
     ASSERT_EQ(testkit::ReadOne(*command), (TBytes{65, uint8_t(i), uint8_t(i >> 8)})) << i;
   }
   EXPECT_TRUE(replay.AtEnd());
+}
+
+// The player says when it starts and when it has played the last report, on its own thread; a
+// player stopped before the end says no end.
+TEST(ProtocolTraceTest, PlayerTellsItsStartAndEnd) {
+  auto wheel = std::make_shared<EmulatedWheelBase>();
+  auto backend = std::make_unique<EmulatedHidBackend>();
+  backend->Attach(wheel);
+  auto command = backend->Open(wheel->Path(EmulatedWheelBase::CommandInterface), true);
+  ASSERT_TRUE(command);
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> told;
+  const auto tell = [&](std::string what) {
+    std::lock_guard guard(lock);
+    told.push_back(std::move(what));
+    changed.notify_all();
+  };
+  const auto notices = [&] {
+    return TTracePlayer::TNotices{[&] { tell("started"); },
+                                  [&](std::size_t unmatched) { tell("ended, unmatched " + std::to_string(unmatched)); }};
+  };
+  {
+    TTracePlayer player(TTraceReplay({{0, TTraceDirection::In, WheelCommand, {65, 1}},
+                                      {1000, TTraceDirection::In, {0x6699, 0x1234, 0}, {9}}},
+                                     {wheel}),
+                        notices());
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return told.size() == 2; }));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"started", "ended, unmatched 1"}));
+  EXPECT_EQ(testkit::ReadOne(*command), (TBytes{65, 1}));
+
+  told.clear();
+  {
+    TTracePlayer player(TTraceReplay({{0, TTraceDirection::In, WheelCommand, {65, 2}},
+                                      {60'000'000, TTraceDirection::In, WheelCommand, {65, 3}}},
+                                     {wheel}),
+                        notices());
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return !told.empty(); }));
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"started"});
 }
 
 }  // namespace

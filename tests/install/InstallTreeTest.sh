@@ -15,6 +15,7 @@ expected=(
   bin/brevak-device-emulator
   lib/udev/rules.d/70-brevak.rules
   share/applications/brevak-config.desktop
+  share/applications/brevak-config-demo.desktop
   share/brevak-config/themes/bg_dark.png
   share/brevak-config/themes/bg_light.png
   share/doc/brevak-config/changelog.Debian.gz
@@ -52,7 +53,10 @@ fi
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
   "$prefix/share/metainfo/com.brevak.Configuration.metainfo.xml"
 
-desktop-file-validate "$prefix/share/applications/brevak-config.desktop"
+for entry in brevak-config brevak-config-demo; do
+  desktop-file-validate "$prefix/share/applications/$entry.desktop"
+  grep -qx "Exec=$entry" "$prefix/share/applications/$entry.desktop"
+done
 appstreamcli validate --no-net "$prefix/share/metainfo/com.brevak.Configuration.metainfo.xml"
 
 # No display and no Qt platform: the command line must not need one.

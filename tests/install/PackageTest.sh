@@ -35,7 +35,9 @@ changelog=$(zcat "$root/usr/share/doc/brevak-config/changelog.Debian.gz" 2>/dev/
 dpkg-deb --info "$deb" postrm >/dev/null 2>&1 || { echo "the package has no postrm"; exit 1; }
 
 failed=0
-desktop-file-validate "$root/usr/share/applications/brevak-config.desktop" || failed=1
+for entry in brevak-config brevak-config-demo; do
+  desktop-file-validate "$root/usr/share/applications/$entry.desktop" || failed=1
+done
 
 if [ $have_lintian -eq 1 ]; then
   # Root gets a notice on stderr that is no finding; the findings are on stdout.

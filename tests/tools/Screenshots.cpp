@@ -1,8 +1,8 @@
 // Takes a picture of every tab of the main window in the dark and in the light theme, with the
-// emulated wheel base and shifter plugged in, and of the Preferences, Device access and guide windows,
-// of Device access as the demo shows it in both themes, and of the profile library's window with a
-// few entries in a library folder of its own and on its Game rules page: brevak-screenshots
-// <output folder>.
+// emulated wheel base and shifter plugged in, and of every other window in both themes (dark as
+// "<name>.png", light as "<name>-light.png"): the Preferences, Device access (as the demo shows it
+// too), the guide, and the profile library's window with a few entries in a library folder of its
+// own and on its Game rules page: brevak-screenshots <output folder>.
 // Run it under a real X server (xvfb-run -a) so that fonts and styles render as on a desktop.
 
 #include <QAction>
@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -73,73 +74,67 @@ int main(int argc, char* argv[]) {
     Wait(300);
     save(form, QStringLiteral("shifter_live"));
     pages->setCurrentIndex(0);
-    form.FormSettings().show();
-    QTimer::singleShot(300, &form, [&] {
-      save(form.FormSettings(), QStringLiteral("preferences"));
-      form.FormSettings().hide();
-      auto* deviceAccess = new TFormDeviceAccess(&form);  // the window owns it
-      deviceAccess->show();
-      QTimer::singleShot(300, &form, [&, deviceAccess] {
-        save(*deviceAccess, QStringLiteral("device_access"));
-        deviceAccess->hide();
-        // As the demo shows it, from its menu.
-        for (const char* theme : {"dark", "light"}) {
-          form.findChild<QAction*>(QLatin1String(theme[0] == 'd' ? "D1" : "L1"))->trigger();
-          QTimer::singleShot(300, &form, [&, theme] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-              save(*dialog, QStringLiteral("device_access_demo_") + QLatin1String(theme));
-              dialog->close();
-            }
-          });
-          form.findChild<QAction*>(QStringLiteral("DeviceAccess1"))->trigger();
+    // Each of the other windows, once in each theme.
+    const auto inBothThemes = [&](const std::function<QWidget*()>& open, const QString& name) {
+      for (const char* theme : {"D1", "L1"}) {
+        form.findChild<QAction*>(QLatin1String(theme))->trigger();
+        QWidget* window = open();
+        Wait(400);
+        save(*window, name + (theme[0] == 'L' ? QStringLiteral("-light") : QString()));
+        if (window->isModal() || QApplication::activeModalWidget() == window)
+          window->close();
+        else
+          window->hide();
+      }
+    };
+    inBothThemes([&] { form.FormSettings().show(); return &form.FormSettings(); }, QStringLiteral("preferences"));
+    auto* deviceAccess = new TFormDeviceAccess(&form);  // the window owns it
+    inBothThemes([&] { deviceAccess->show(); return deviceAccess; }, QStringLiteral("device_access"));
+    // As the demo shows it, from its menu.
+    for (const char* theme : {"dark", "light"}) {
+      form.findChild<QAction*>(QLatin1String(theme[0] == 'd' ? "D1" : "L1"))->trigger();
+      QTimer::singleShot(300, &form, [&, theme] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+          save(*dialog, QStringLiteral("device_access_demo_") + QLatin1String(theme));
+          dialog->close();
         }
-        form.findChild<QAction*>(QStringLiteral("H2"))->trigger();
-        QTimer::singleShot(300, &form, [&] {
-          save(*form.findChild<TFormGuide*>(), QStringLiteral("guide"));
-          form.findChild<TFormGuide*>()->hide();
-          // A few entries saved from the controls, each with its own steering range and a note.
-          const TProfileLibrary library(libraryFolder, {});
-          const std::tuple<const char*, int, const char*> entries[] = {
-              {"Rally 540", 540, "Gravel stages: quick steering, light damping"},
-              {"Drift 900", 900, "Loose rear, strong spring to catch the slides"},
-              {"GT3 endurance", 480, "Long stints: forces a little lower"}};
-          for (const auto& [name, angle, note] : entries) {
-            form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(angle);
-            QStringList unreadable;
-            QString leftOut;
-            if (!library.Save(QLatin1String(name), form.CurrentProfile(unreadable, leftOut), true).Ok() ||
-                !library.SetNote(QLatin1String(name), QLatin1String(note)).Ok())
-              ++failures;
-          }
-          form.findChild<QAction*>(QStringLiteral("D1"))->trigger();
-          form.findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
-          QTimer::singleShot(800, &form, [&] {
-            auto* library = form.findChild<TFormProfileLibrary*>();
-            save(*library, QStringLiteral("profile_library"));
-            // Its Game rules page with two rules typed in, one matched with the command line.
-            auto* page = library->findChild<TGameRulesPage*>();
-            library->findChild<QTabWidget*>(QStringLiteral("PageControlLibrary"))->setCurrentWidget(page);
-            auto* grid = page->findChild<QTableWidget*>(QStringLiteral("gridRules"));
-            const std::tuple<const char*, bool, const char*> rules[] = {{"rally*", false, "Rally 540"},
-                                                                        {"*/GT3/*.exe", true, "Profile 3"}};
-            for (const auto& [pattern, commandLine, profile] : rules) {
-              page->btnAddRuleClick();
-              const int row = grid->rowCount() - 1;
-              grid->closePersistentEditor(grid->item(row, 0));
-              grid->item(row, 0)->setText(QLatin1String(pattern));
-              static_cast<QComboBox*>(grid->cellWidget(row, 1))->setCurrentIndex(commandLine ? 1 : 0);
-              auto* profiles = static_cast<QComboBox*>(grid->cellWidget(row, 2));
-              profiles->setCurrentIndex(profiles->findText(QLatin1String(profile)));
-            }
-            grid->setCurrentCell(-1, -1);
-            QTimer::singleShot(300, &form, [&, library] {
-              save(*library, QStringLiteral("game_rules"));
-              app.exit(failures);
-            });
-          });
-        });
       });
-    });
+      form.findChild<QAction*>(QStringLiteral("DeviceAccess1"))->trigger();
+    }
+    inBothThemes([&] {
+      form.findChild<QAction*>(QStringLiteral("H2"))->trigger();
+      return form.findChild<TFormGuide*>();
+    }, QStringLiteral("guide"));
+    // A few entries saved from the controls, each with its own steering range and a note.
+    const TProfileLibrary library(libraryFolder, {});
+    const std::tuple<const char*, int, const char*> entries[] = {
+        {"Rally 540", 540, "Gravel stages: quick steering, light damping"},
+        {"Drift 900", 900, "Loose rear, strong spring to catch the slides"},
+        {"GT3 endurance", 480, "Long stints: forces a little lower"}};
+    for (const auto& [name, angle, note] : entries) {
+      form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(angle);
+      QStringList unreadable;
+      QString leftOut;
+      if (!library.Save(QLatin1String(name), form.CurrentProfile(unreadable, leftOut), true).Ok() ||
+          !library.SetNote(QLatin1String(name), QLatin1String(note)).Ok())
+        ++failures;
+    }
+    form.findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
+    Wait(800);
+    auto* window = form.findChild<TFormProfileLibrary*>();
+    auto* pagesOfLibrary = window->findChild<QTabWidget*>(QStringLiteral("PageControlLibrary"));
+    auto* rules = window->findChild<TGameRulesPage*>();
+    // Its Game rules page with two rules typed in, one matched with the command line.
+    rules->Fill({{QStringLiteral("rally*"), false, {QStringLiteral("Rally 540"), 0}, true},
+                 {QStringLiteral("*/GT3/*.exe"), true, {{}, 3}, true}});
+    rules->findChild<QTableWidget*>(QStringLiteral("gridRules"))->setCurrentCell(-1, -1);
+    for (int page = 0; page < 2; ++page)
+      inBothThemes([&] {
+        pagesOfLibrary->setCurrentIndex(page);
+        window->show();
+        return window;
+      }, page == 0 ? QStringLiteral("profile_library") : QStringLiteral("game_rules"));
+    app.exit(failures);
   });
   return app.exec();
 }

@@ -1,9 +1,11 @@
 // A picture of the Live telemetry window while the emulated wheel base streams, with a kerb strike
-// (the total force at its limit) and an oscillation in view and the cursor on the oscillation:
+// (the total force at its limit) and an oscillation in view and the cursor on the oscillation, in the
+// dark theme (live-telemetry.png) and in the light one (live-telemetry-light.png):
 // brevak-telemetry-screenshot <output folder>. Run it under a real X server (xvfb-run -a).
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,11 @@ int main(int argc, char* argv[]) {
   const auto peak = std::max_element(recent.begin(), recent.end(),
                                      [](const TSample& a, const TSample& b) { return std::abs(a.value) < std::abs(b.value); });
   if (peak != recent.end()) telemetry->SetCursor(peak->timeUs);
-  Wait(200);
-  const bool saved = telemetry->grab().save(stage.output.filePath(QStringLiteral("live-telemetry.png")));
+  bool saved = true;
+  for (const auto& [theme, picture] : {std::pair{"D1", "live-telemetry.png"}, std::pair{"L1", "live-telemetry-light.png"}}) {
+    form.findChild<QAction*>(QLatin1String(theme))->trigger();
+    Wait(300);
+    saved = telemetry->grab().save(stage.output.filePath(QLatin1String(picture))) && saved;
+  }
   return saved ? 0 : 1;
 }

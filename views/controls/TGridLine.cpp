@@ -1,12 +1,49 @@
 #include "views/controls/TGridLine.h"
 
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace brevak {
 
+namespace {
+
+// The line as a screen reader sees it: a slider whose value is the line's, within its bounds; a
+// value set through it moves the line as the arrow keys do.
+class TGridLineAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit TGridLineAccessible(TGridLine* line) : QAccessibleWidget(line, QAccessible::Slider) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                               : QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return QString::number(Line()->position());
+    return QAccessibleWidget::text(t);
+  }
+  QVariant currentValue() const override { return Line()->position(); }
+  void setCurrentValue(const QVariant& value) override { emit Line()->stepRequested(value.toInt() - Line()->position()); }
+  QVariant maximumValue() const override { return Line()->bounds().second; }
+  QVariant minimumValue() const override { return Line()->bounds().first; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  TGridLine* Line() const { return static_cast<TGridLine*>(widget()); }
+};
+
+QAccessibleInterface* GridLineAccessibleFactory(const QString& className, QObject* object) {
+  auto* line = qobject_cast<TGridLine*>(object);
+  return line && className == QLatin1String(TGridLine::staticMetaObject.className()) ? new TGridLineAccessible(line)
+                                                                                    : nullptr;
+}
+
+}  // namespace
+
 TGridLine::TGridLine(QWidget* parent) : QWidget(parent) {
+  [[maybe_unused]] static const bool installed = (QAccessible::installFactory(GridLineAccessibleFactory), true);
   // The hint names the line ("X1", "Y2") so the user can tell the boundaries apart.
   connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
     setToolTip(name.toUpper());
@@ -28,6 +65,12 @@ void TGridLine::Describe() {
   const QString direction = FOrientation == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
   setAccessibleName(QStringLiteral("Grid line %1").arg(objectName().toUpper()));
   setAccessibleDescription(QStringLiteral("%1 line at %2").arg(direction).arg(position()));
+}
+
+std::pair<int, int> TGridLine::bounds() const {
+  if (FBounds) return FBounds();
+  const int extent = parentWidget() ? (FOrientation == Qt::Vertical ? parentWidget()->width() : parentWidget()->height()) : 0;
+  return {0, extent};
 }
 
 int TGridLine::position() const { return FOrientation == Qt::Vertical ? x() : y(); }
@@ -80,6 +123,10 @@ void TGridLine::focusOutEvent(QFocusEvent* event) {
 void TGridLine::moveEvent(QMoveEvent* event) {
   Describe();
   QWidget::moveEvent(event);
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, position());
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void TGridLine::mousePressEvent(QMouseEvent* event) { emit mouseDown(event); }

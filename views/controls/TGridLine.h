@@ -3,8 +3,11 @@
 // stroke 10 pixels inside its left (vertical line) or top (horizontal line) edge. The box is what
 // the user grabs; the line only reports the mouse and the arrow keys, the window does the moving.
 // It takes focus, so a keyboard user moves it with the arrow keys across it (Shift: larger steps).
+// A screen reader sees a slider: its value, and how far it may go between its neighbours.
 
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -30,6 +33,11 @@ class TGridLine : public QWidget {
   int position() const;
   void setPosition(int position);
 
+  // How far the line may go, asked when needed: its neighbours move. Unset: anywhere on its parent.
+  using TBounds = std::function<std::pair<int, int>()>;
+  void setBounds(TBounds bounds) { FBounds = std::move(bounds); }
+  std::pair<int, int> bounds() const;
+
   QSize sizeHint() const override;
 
  signals:
@@ -54,6 +62,7 @@ class TGridLine : public QWidget {
   void Describe();  // the line's name and value for screen readers
 
   Qt::Orientation FOrientation = Qt::Vertical;
+  TBounds FBounds;
 };
 
 }  // namespace brevak

@@ -8,10 +8,6 @@
 
 namespace brevak {
 
-namespace {
-constexpr int MinimumLineContrast = 64;  // difference in lightness, 0..255
-}
-
 TGridPanel::TGridPanel(QWidget* parent) : QWidget(parent) {}
 
 void TGridPanel::changeEvent(QEvent* event) {
@@ -38,13 +34,18 @@ void TGridPanel::wipeTrail() {
 
 QColor TGridPanel::surfaceColor() const {
   const QPalette& p = palette();
-  const int lines = p.color(QPalette::ToolTipBase).lightness();
-  const auto contrast = [lines](const QColor& c) { return qAbs(c.lightness() - lines); };
+  const QColor lines = p.color(QPalette::ToolTipBase);
+  const auto contrast = [&lines](const QColor& c) { return ContrastRatio(c, lines); };
   const QColor base = p.color(QPalette::Base);
-  if (contrast(base) >= MinimumLineContrast) return base;
+  if (contrast(base) >= MinimumGraphicContrast) return base;
+  // The shade that sets the lines off better, taken further from them until they stand out.
   const QColor dark = p.color(QPalette::Dark);
   const QColor light = p.color(QPalette::Light);
-  return contrast(dark) >= contrast(light) ? dark : light;
+  const bool darker = contrast(dark) >= contrast(light);
+  QColor surface = darker ? dark : light;
+  for (int step = 0; step < 64 && contrast(surface) < MinimumGraphicContrast; ++step)
+    surface = darker ? surface.darker(104) : surface.lighter(104);
+  return QColor(surface.rgb());  // 8 bits a channel, as the palette's colours
 }
 
 void TGridPanel::paintEvent(QPaintEvent*) {

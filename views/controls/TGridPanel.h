@@ -20,7 +20,8 @@ class TGridPanel : public QWidget {
   void wipeTrail();
 
   // The grid lines are drawn in the tool-tip colour. The surface is the palette's base colour
-  // unless that is too close to them; then the dark or light shade that sets them off better.
+  // unless the lines stand out from it by less than 3:1; then the dark or light shade that sets
+  // them off better, deepened until they do.
   QColor surfaceColor() const;
   // The colour of text on the surface: black or white, whichever reads better. The panel keeps
   // no palette of its own, so it follows the theme; what sits on it follows surfaceChanged.

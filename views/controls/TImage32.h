@@ -2,7 +2,9 @@
 // Image control holding a 32-bit ARGB bitmap and painting it stretched over the whole control with
 // nearest-neighbour sampling, aligned top-left. The bitmap is open for reading and writing, so the
 // wheel animation can draw into it directly and then repaint the control. A left click on the
-// control (press and release on it) emits clicked(), which makes a picture usable as a link.
+// control (press and release on it) emits clicked(), which makes a picture usable as a link; one
+// marked as a button also takes the focus, is clicked with Space or Enter, and is a push button to
+// a screen reader.
 // A picture file set at design time is decoded when the bitmap is first needed: a hidden picture
 // the window may never show costs nothing at start-up.
 
@@ -15,6 +17,7 @@ class TImage32 : public QWidget {
   Q_OBJECT
   // Picture loaded at design time, e.g. ":/images/wheel_dark.png".
   Q_PROPERTY(QString imageFile READ imageFile WRITE setImageFile)
+  Q_PROPERTY(bool button READ isButton WRITE setButton)
  public:
   explicit TImage32(QWidget* parent = nullptr);
 
@@ -35,6 +38,9 @@ class TImage32 : public QWidget {
   QString imageFile() const { return FImageFile; }
   void setImageFile(const QString& fileName);
 
+  bool isButton() const { return FButton; }
+  void setButton(bool button);
+
   QSize sizeHint() const override;
 
  signals:
@@ -44,6 +50,9 @@ class TImage32 : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void LoadImageFile() const;
@@ -52,6 +61,7 @@ class TImage32 : public QWidget {
   QString FImageFile;
   mutable bool FImageFilePending = false;  // FImageFile is set and not decoded yet
   bool FPressed = false;  // a left press began on the control
+  bool FButton = false;
 };
 
 }  // namespace brevak

@@ -16,6 +16,7 @@
 #include "views/controls/TFileNameEdit.h"
 #include "views/controls/TGridLine.h"
 #include "views/controls/TGridPanel.h"
+#include "views/controls/uContrast.h"
 
 using brevak::TColorSelector;
 using brevak::TFileNameEdit;
@@ -161,12 +162,14 @@ class ControlsTest : public QObject {
     QTest::newRow("base far from the lines") << QColor(0x20, 0x20, 0x20) << QColor(0xFF, 0xFF, 0xDC)
                                              << QColor(0x10, 0x10, 0x10) << QColor(0x60, 0x60, 0x60)
                                              << QColor(0x20, 0x20, 0x20);
+    // The shade that sets the lines off better, deepened until they stand out at 3:1: the light
+    // theme's dark shade #9B9B9B leaves its lines at 2.7:1.
     QTest::newRow("light lines on a light base") << QColor(Qt::white) << QColor(0xFF, 0xFF, 0xDC)
                                                  << QColor(0x9B, 0x9B, 0x9B) << QColor(Qt::white)
-                                                 << QColor(0x9B, 0x9B, 0x9B);
+                                                 << QColor(0x8F, 0x8F, 0x8F);
     QTest::newRow("dark lines on a dark base") << QColor(0x2B, 0x2B, 0x2B) << QColor(0x2B, 0x2B, 0x2B)
                                                << QColor(0x24, 0x24, 0x24) << QColor(0x5C, 0x5C, 0x5C)
-                                               << QColor(0x5C, 0x5C, 0x5C);
+                                               << QColor(0x74, 0x74, 0x74);
   }
   void gridPanelSetsTheLinesOff() {
     QFETCH(QColor, base);
@@ -184,6 +187,7 @@ class ControlsTest : public QObject {
     panel.resize(255, 255);
     QCOMPARE(panel.surfaceColor(), surface);
     QCOMPARE(panel.grab().toImage().pixelColor(128, 128), surface);
+    QVERIFY(brevak::ContrastRatio(surface, lines) >= brevak::MinimumGraphicContrast);
   }
 
   // Devices keep colours as 0x00BBGGRR.

@@ -72,19 +72,22 @@ class CommandsTest : public QObject {
   void factoryResetGoesToTheShifterAndSaysWhetherItWasDone_data() {
     QTest::addColumn<bool>("shifterPresent");
     QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<bool>("confirmed");  // the answer to "Reset the shifter?"
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("shifter") << true << false << "[FactoryReset]Data successfully sent (9) bytes"
+    QTest::newRow("shifter") << true << false << true << "[FactoryReset]Data successfully sent (9) bytes"
                              << int(TMessageKind::Information) << "Device has been reset. Please re-plug.";
-    QTest::newRow("no shifter") << false << false << "Failed to send data to device" << int(TMessageKind::Warning)
+    QTest::newRow("no shifter") << false << false << true << "Failed to send data to device" << int(TMessageKind::Warning)
                                 << "The shifter could not be reached: it has not been reset.";
-    QTest::newRow("write fails") << true << true << "Failed to send data to device" << int(TMessageKind::Warning)
+    QTest::newRow("write fails") << true << true << true << "Failed to send data to device" << int(TMessageKind::Warning)
                                  << "The shifter could not be reached: it has not been reset.";
+    QTest::newRow("not confirmed") << true << false << false << "" << 0 << "";
   }
   void factoryResetGoesToTheShifterAndSaysWhetherItWasDone() {
     QFETCH(bool, shifterPresent);
     QFETCH(bool, writeFails);
+    QFETCH(bool, confirmed);
     QFETCH(QString, status);
     QFETCH(int, kind);
     QFETCH(QString, message);
@@ -94,18 +97,33 @@ class CommandsTest : public QObject {
     f.shifter->ClearReceived();
     f.messages.clear();
     f.shifter->SetFailWrites(writeFails);
+    QStringList asked;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      asked << text;
+      return confirmed;
+    });
 
     // The handler itself: without a shifter the connection monitor soon disables the button.
+    const QString before = f.Panel(0);
     f.form->btnFactoryResetClick();
+    SetQuestionHandler({});
 
+    // Asked first, No the default: the reset wipes the calibration and can't be undone.
+    QCOMPARE(asked.size(), qsizetype(1));
+    QVERIFY(asked[0].contains(QStringLiteral("calibration")));
+    const bool reached = confirmed && shifterPresent && !writeFails;
+    QCOMPARE(testkit::ReceivedPackets(*f.shifter).size(), size_t(reached ? 1 : 0));
+    if (!confirmed) {
+      QCOMPARE(f.Panel(0), before);
+      QVERIFY(f.messages.empty());
+      return;
+    }
     QVERIFY2(f.Panel(0).endsWith("] " + status), qPrintable(f.Panel(0)));
     QCOMPARE(f.messages.size(), size_t(1));
     QCOMPARE(int(f.messages[0].kind), kind);
     QCOMPARE(f.messages[0].text, message);
     QCOMPARE(f.WheelRequests(), QStringList());
     const std::vector<TPacketBytes> packets = testkit::ReceivedPackets(*f.shifter);
-    const bool reached = shifterPresent && !writeFails;
-    QCOMPARE(packets.size(), size_t(reached ? 1 : 0));
     if (reached) {
       QCOMPARE(packets[0][3], uint8_t(4));
       QCOMPARE(TPacketBytes(packets[0].begin(), packets[0].begin() + 2), TPacketBytes({20, 9}));

@@ -1,6 +1,8 @@
 // A wheel base or shifter this user may not open: said plainly in the status bar and the log, no
 // crash, and taken into use once access is granted. The Help menu's Device access window.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
@@ -111,8 +113,16 @@ class DeviceAccessTest : public QObject {
     QCOMPARE(action->text(), QStringLiteral("Device access…"));
     TFormDeviceAccess form(f.form.get());
     const QString text = form.findChild<QPlainTextEdit*>(QStringLiteral("memoAccess"))->toPlainText();
-    QVERIFY(text.contains(InstallRuleCommand(QStringLiteral("sudo "))));
     QVERIFY(text.contains(QStringLiteral("udev rule")));
+    // One true thing: the command and the button to install the rule only where it isn't installed.
+    const bool installed = !InstalledUdevRule().isEmpty();
+    QCOMPARE(text.contains(InstallRuleCommand(QStringLiteral("sudo "))), !installed);
+    auto* install = form.findChild<QPushButton*>(QStringLiteral("btnInstallRule"));
+    QCOMPARE(install->isEnabled(), !installed);
+    // Enter closes the window; it never installs anything.
+    QVERIFY(!install->isDefault() && !install->autoDefault());
+    const auto buttons = form.findChildren<QPushButton*>();
+    QVERIFY(std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isDefault() && b->text().contains(QStringLiteral("Close")); }));
   }
 };
 

@@ -511,7 +511,9 @@ class DeviceLinkTest : public QObject {
     QVERIFY(f.Logged(QStringLiteral("[LoadShifterConfig]Device not accessible")));
     QCOMPARE(f.form->RequestQ().Value(QStringLiteral("241")), QStringLiteral("1"));  // a read is marked all the same
 
+    SetQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });  // "Reset the shifter?"
     f.form->btnFactoryResetClick();
+    SetQuestionHandler({});
     QCOMPARE(f.Status(), QStringLiteral("[FactoryReset]Device not accessible"));
     QVERIFY(f.Logged(QStringLiteral("[FactoryReset]Brevak Shifter is not accessible")));
     QCOMPARE(f.shifter->ReceivedCount(), size_t(0));

@@ -2,6 +2,7 @@
 // ways of leaving, and the status and log channels.
 
 #include <QAction>
+#include <QListWidget>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ class FrameTest : public QObject {
     QTest::newRow("shifter") << 6 << 50 << "Shifter";
     QTest::newRow("pedal light") << 7 << 19 << "Disconnected";
     QTest::newRow("pedal") << 8 << 50 << "Pedal";
-    QTest::newRow("firmware") << 9 << 50 << "0.0.0.0";
+    QTest::newRow("firmware: none made up before a wheel base says") << 9 << 50 << "";
   }
   // The program shows its window before it builds the hidden tabs and opens the devices; once
   // the window has painted, the rest follows and the devices connect as they always did.
@@ -143,6 +144,29 @@ class FrameTest : public QObject {
       QVERIFY2(!image.isNull(), qPrintable(picture));
       QVERIFY2(image.width() <= TGuideBrowser::MaxPictureWidth, qPrintable(picture));
     }
+  }
+
+  // The guide's headings, in a list a screen reader moves through: choosing one puts the text's
+  // caret on that heading, from where the arrow keys read on line by line.
+  void guideGoesFromHeadingToHeading() {
+    TWindowFixture f(TWindowFixture::NoDevices());
+    f.Control<QAction>("H2")->trigger();
+    TFormGuide* guide = f.form->findChild<TFormGuide*>();
+    QStringList headings;
+    for (QTextBlock block = guide->Browser()->document()->firstBlock(); block.isValid(); block = block.next())
+      if (block.blockFormat().headingLevel() > 0) headings << block.text();
+    QListWidget* contents = guide->Contents();
+    QStringList listed;
+    for (int row = 0; row < contents->count(); ++row) listed << contents->item(row)->text().trimmed();
+    QCOMPARE(listed, headings);
+    QVERIFY(listed.contains(QStringLiteral("Keys")));
+
+    emit contents->itemActivated(contents->item(int(listed.indexOf(QStringLiteral("Keys")))));
+    QTextCursor caret = guide->Browser()->textCursor();
+    QCOMPARE(caret.block().text(), QStringLiteral("Keys"));
+    QVERIFY(guide->Browser()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    caret.movePosition(QTextCursor::NextBlock);
+    QVERIFY(!caret.block().text().isEmpty());
   }
 
   void switchesReadAtStart() {

@@ -91,8 +91,7 @@ QStringList RuleRows(TGameRulesPage& page) {
   QTableWidget& grid = RulesGrid(page);
   QStringList rows;
   for (int row = 0; row < grid.rowCount(); ++row)
-    rows << QStringList{grid.item(row, 0)->text(), static_cast<QComboBox*>(grid.cellWidget(row, 1))->currentText(),
-                        static_cast<QComboBox*>(grid.cellWidget(row, 2))->currentText(),
+    rows << QStringList{grid.item(row, 0)->text(), grid.item(row, 1)->text(), grid.item(row, 2)->text(),
                         grid.item(row, 3)->checkState() == Qt::Checked ? "on" : "off"}
                 .join(QLatin1Char('|'));
   return rows;

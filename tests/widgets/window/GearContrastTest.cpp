@@ -1,15 +1,22 @@
 // The gear numbers on the shifter grid and on the circles below it, measured on the rendered
 // window in both themes: every number reads at 4.5:1 or better against what is drawn behind it,
-// lit or not, and a lit number differs from an unlit one by more than its hue.
+// lit or not, and a lit number differs from an unlit one by more than its hue. The grid lines the
+// user drags stand out from the grid at 3:1 or better, and the names of the Live telemetry
+// window's effects read at 4.5:1 (their colour is on a swatch beside them).
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "ShifterFixture.h"
+#include "telemetry/TTelemetryWindow.h"
+#include "views/controls/TGridLine.h"
+#include "views/controls/TGridPanel.h"
 #include "views/controls/uContrast.h"
 
 using namespace brevak;
@@ -17,17 +24,18 @@ using brevak::testkit::TShifterWindow;
 
 namespace {
 
-QImage Render(QLabel* label) {
-  QWidget* window = label->window();
-  return window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+QImage Render(QWidget* control) {
+  QWidget* window = control->window();
+  return window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
 }
 
-// The label drawn without its number: what the number is read against.
-QImage RenderBehind(QLabel* label) {
-  const QString text = label->text();
-  label->setText(QString());
-  QImage behind = Render(label);
-  label->setText(text);
+// The control drawn without its text: what the text is read against.
+template <class T>
+QImage RenderBehind(T* control) {
+  const QString text = control->text();
+  control->setText(QString());
+  QImage behind = Render(control);
+  control->setText(text);
   return behind;
 }
 
@@ -99,6 +107,42 @@ class GearContrastTest : public QObject {
       if (!unlitBehind.count(gear)) continue;
       const double share = LightnessDifference(behind, unlitBehind.at(gear));
       if (share < 0.1) QFAIL(qPrintable(QStringLiteral("gear %1 lit differs from unlit only by hue").arg(gear)));
+    }
+  }
+
+  void gridLinesAndEffectNamesStandOut_data() {
+    QTest::addColumn<QByteArray>("theme");
+    QTest::newRow("dark") << QByteArray("D1");
+    QTest::newRow("light") << QByteArray("L1");
+  }
+  void gridLinesAndEffectNamesStandOut() {
+    QFETCH(QByteArray, theme);
+    TShifterWindow f;
+    QVERIFY(f.ShowShifterTab());
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.Control<QAction>(theme.constData())->trigger();
+
+    // A horizontal line's stroke, 10 pixels into its box, against the grid just above it.
+    auto* grid = f.Control<TGridPanel>("ShifterGrid");
+    auto* line = f.Control<TGridLine>("y1");
+    QVERIFY(!line->hasFocus());
+    const QImage picture = Render(grid);
+    const int x = grid->width() / 2;
+    const QColor stroke = picture.pixelColor(x, line->y() + TGridLine::StrokeOffset);
+    const QColor surface = picture.pixelColor(x, line->y() + 2);
+    const double lineContrast = ContrastRatio(stroke, surface);
+    if (lineContrast < MinimumGraphicContrast)
+      QFAIL(qPrintable(QStringLiteral("the grid lines stand out at %1:1").arg(lineContrast)));
+
+    f.Control<QAction>("LiveTelemetry1")->trigger();
+    auto* telemetry = f.form->findChild<TTelemetryWindow*>();
+    QVERIFY(telemetry && QTest::qWaitForWindowExposed(telemetry));
+    const QList<QCheckBox*> effects = telemetry->findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^chkEffect")));
+    QCOMPARE(effects.size(), qsizetype(EffectCount));
+    for (QCheckBox* box : effects) {
+      const double contrast = TextContrast(Render(box), RenderBehind(box));
+      if (contrast < MinimumTextContrast)
+        QFAIL(qPrintable(QStringLiteral("\"%1\" reads at %2:1").arg(box->text()).arg(contrast)));
     }
   }
 };

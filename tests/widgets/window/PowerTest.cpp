@@ -476,8 +476,11 @@ class PowerTest : public QObject {
       QTRY_COMPARE(events, expected.mid(0, next < 0 ? expected.size() : next));
     }
     QTRY_COMPARE(watcher.HoldsSleepLock(), !refuse);
-    QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 4")));
-    QVERIFY(f.Logged(QStringLiteral("Received WMPOWERBROADCAST Id: 7")));
+    // In this platform's words, not in Windows'.
+    for (const char* line : {"Received PrepareForSleep(true) from logind", "The system is going to sleep",
+                             "Received PrepareForSleep(false) from logind", "The system has woken up"})
+      QVERIFY2(f.Logged(QLatin1String(line)), line);
+    QVERIFY(!f.Logged(QStringLiteral("Windows is going to hibernate")));
     QVERIFY(f.Settle());
   }
 };

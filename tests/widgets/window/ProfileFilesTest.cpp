@@ -211,6 +211,8 @@ class ProfileFilesTest : public QObject {
     QCOMPARE(asked[1], kept);
     QVERIFY2(asked[2].startsWith(UserDocumentsFolder() + QStringLiteral("/brevak-diagnostics-")), qPrintable(asked[2]));
     QVERIFY(f.ReadFile(QStringLiteral("brevak.ini")).contains("[Folders]\r\nProfiles=" + kept.toUtf8()));
+    f.form.reset();  // the logger writes what it still holds
+    QVERIFY(f.ReadFile(QStringLiteral("application.log")).contains("] Profile exported to " + kept.toUtf8() + "/mine.json"));
   }
 
   void preferencesAreExportedOnceReadFromTheWheelBase() {
@@ -252,6 +254,9 @@ class ProfileFilesTest : public QObject {
     QVERIFY(f.Logged(QStringLiteral("Profile import: Not known to this program, ignored: pedals, wheelBase.rumble")));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
     QCOMPARE(ControlsProfile(f), QByteArray(before).replace("\"steeringAngle\": 900", "\"steeringAngle\": 540"));
+    // What the user did is a line of application.log too, to be looked up later.
+    f.form.reset();  // the logger writes what it still holds
+    QVERIFY(f.ReadFile(QStringLiteral("application.log")).contains("] Profile imported from " + path.toUtf8()));
   }
 
   // Imported while the wheel base is away, a profile stays in the controls when it first connects:

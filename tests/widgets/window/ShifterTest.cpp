@@ -108,7 +108,11 @@ class ShifterTest : public QObject {
     f.shifter->ClearReceived();
 
     if (action == QLatin1String("Refresh")) QTest::mouseClick(f.Control<QPushButton>("btnShifterRefresh"), Qt::LeftButton);
-    if (action == QLatin1String("Factory Reset")) QTest::mouseClick(f.Control<QPushButton>("btnFactoryReset"), Qt::LeftButton);
+    if (action == QLatin1String("Factory Reset")) {
+      SetQuestionHandler([](QWidget*, const QString&, const QString&) { return true; });  // "Reset the shifter?"
+      QTest::mouseClick(f.Control<QPushButton>("btnFactoryReset"), Qt::LeftButton);
+      SetQuestionHandler({});
+    }
     if (action == QLatin1String("Calibrate") || action == QLatin1String("Finish")) QTest::mouseClick(calibrate, Qt::LeftButton);
     if (action == QLatin1String("mode change")) QVERIFY(f.InjectGears(0x0400));
     if (action == QLatin1String("Shifter Configuration") || action == QLatin1String("Select Report")) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 
 #include "WindowFixture.h"
@@ -117,7 +118,7 @@ class TrayTest : public QObject {
     TFakeTray* tray = nullptr;
     TWindowFixture f(WithTray(tray, true));
     auto* keep = f.Control<QAction>("KeepRunningInTray1");
-    QCOMPARE(keep->text(), QStringLiteral("Keep running in the tray when closed"));
+    QCOMPARE(keep->text(), QStringLiteral("&Keep running in the tray when closed"));  // K its access key
     QVERIFY(!keep->isChecked() && !tray->visible);
     keep->trigger();
     QVERIFY(tray->visible);
@@ -208,6 +209,15 @@ class TrayTest : public QObject {
     QVERIFY(tray->Pick(QStringLiteral("Profile 3")));
     QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Load-8")));
     QVERIFY(f.Logged(QStringLiteral("From the tray menu: Switched to Profile 3.")));
+    // The switch is the profile's load and its writing back: its outcome is the last status
+    // message, after the writes' own lines, which the log keeps.
+    const auto writtenBack = [&f] {
+      const QStringList log = f.LogMessages();
+      const qsizetype switched = log.lastIndexOf(QStringLiteral("From the tray menu: Switched to Profile 3."));
+      return log.indexOf(QRegularExpression(QStringLiteral(R"(\[User effect\]Data successfully sent \(\d+\) bytes)")), switched) > switched;
+    };
+    QTRY_VERIFY2(writtenBack(), qPrintable(f.LogMessages().mid(f.LogMessages().size() - 12).join(QLatin1Char('\n'))));
+    QTRY_COMPARE(f.Status(), QStringLiteral("From the tray menu: Switched to Profile 3."));
     QVERIFY(f.messages.empty());
   }
 
@@ -217,7 +227,7 @@ class TrayTest : public QObject {
     TFakeTray* tray = nullptr;
     TWindowFixture f(WithTray(tray, true));
     auto* start = f.Control<QAction>("StartWithSession1");
-    QCOMPARE(start->text(), QStringLiteral("Start with my session"));
+    QCOMPARE(start->text(), QStringLiteral("Start with my &session"));  // S its access key
     const QString entry = config.filePath(QStringLiteral("autostart/brevak-config.desktop"));
 
     start->trigger();
