@@ -441,8 +441,15 @@ class GameSwitchingTest : public QObject {
     QCOMPARE(f.ReadFile(QStringLiteral("rules/game-rules.json")), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"game-rules.json"});
 
-    // The window kept its rules: opened again, the library window shows them.
+    // The window kept its rules: the table's rule, not saved, is dropped once the user says so, and
+    // opened again, the library window shows the window's rules.
+    QStringList questions;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return true;
+    });
     f.Control<TFormProfileLibrary>("FormProfileLibrary")->close();
+    QCOMPARE(questions.size(), qsizetype(1));
     page = OpenRules(f);
     QVERIFY(page);
     QCOMPARE(RuleRows(*page), QStringList{"gt*|Program name|Profile 2|off"});
