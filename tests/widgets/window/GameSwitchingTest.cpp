@@ -398,6 +398,40 @@ class GameSwitchingTest : public QObject {
     QVERIFY(f.messages.empty());
   }
 
+  // Closing the library window asks before it drops rules changed and not saved; "no" keeps it open
+  // with the changes, and rules as they were saved close it without a question.
+  void closingWithUnsavedRulesAsks() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, GtRules));
+    QVERIFY(f.SettleFirstConnection());
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+    QStringList questions;
+    bool answer = false;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return answer;
+    });
+    library->close();
+    QCOMPARE(questions, QStringList());
+    QVERIFY(library->isHidden());
+
+    page = OpenRules(f);
+    QVERIFY(page);
+    AddRule(*page, QStringLiteral("rally*"));
+    QTest::keyClick(library, Qt::Key_Escape);
+    QCOMPARE(questions, QStringList{"The game rules were changed and not saved. Close the window and drop the changes?"});
+    QVERIFY(library->isVisible());
+    QCOMPARE(RuleRows(*page).size(), qsizetype(3));
+
+    answer = true;
+    library->close();
+    QCOMPARE(questions.size(), qsizetype(2));
+    QVERIFY(library->isHidden());
+  }
+
   void badRowOrUnwritableFileChangesNothing_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("readOnly");
