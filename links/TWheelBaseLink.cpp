@@ -130,7 +130,9 @@ void TWheelBaseLink::SaveHardware(const TJoystickConfig& joystick, const TMotorC
 
 void TWheelBaseLink::Save(uint8_t slot) {
   if (FChannel) FChannel->Save(FCommand, slot);
-  if (slot != HardwareSlot) FActiveEntry.clear();
+  if (slot == HardwareSlot) return;
+  FActiveEntry.clear();
+  FActiveSlot = slot;
 }
 
 bool TWheelBaseLink::SendCommand(TOperation operation, const QString& name) {
@@ -263,6 +265,7 @@ void TWheelBaseLink::Suspend(THidController& hidCtl) {
 
 void TWheelBaseLink::LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {
   FActiveEntry.clear();
+  FActiveSlot = slot;
   // Without a wheel base, or when the load or a read didn't go out, nothing will answer: no load is
   // under way, and no later acknowledgement can end one by writing the Base tab over the profile.
   // The status bar keeps the failure's message.

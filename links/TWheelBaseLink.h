@@ -82,9 +82,13 @@ class TWheelBaseLink : public QObject {
   void Save(uint8_t slot);
 
   // The library entry last applied or stored, until an on-device profile is loaded or saved:
-  // the profile that is active. Empty: the selected on-device profile is.
+  // the profile that is active. Empty: the on-device profile of ActiveSlot() is.
   QString ActiveEntry() const { return FActiveEntry; }
   void SetActiveEntry(const QString& name) { FActiveEntry = name; }
+  // The slot of the on-device profile last loaded or saved; before any, the selected one. Picking
+  // another profile in the window selects it for the writes that follow, but the wheel base works
+  // with the one it loaded until it loads another.
+  uint8_t ActiveSlot() const { return FActiveSlot ? FActiveSlot : ProfileSlot(); }
   // A one-shot command (calibrate, centre, restart) on the command interface; whether it went out.
   bool SendCommand(TOperation operation, const QString& name);
 
@@ -207,6 +211,7 @@ class TWheelBaseLink : public QObject {
   std::map<uint8_t, std::set<std::string, std::less<>>> FEdited;  // pending fields set by hand
   QString FFirmware = QStringLiteral("0.0.0.0");
   QString FActiveEntry;
+  uint8_t FActiveSlot = 0;  // none loaded or saved yet
   THidDevice* FCommand = nullptr;
   THidDevice* FData = nullptr;
   TNameValueList FProfileLoading;

@@ -384,7 +384,7 @@ bool TProfileService::ProfileLoading() const { return FLink.ProfileLoading(); }
 
 TProfileChoice TProfileService::ActiveProfile() const {
   if (!FLink.ActiveEntry().isEmpty()) return {FLink.ActiveEntry(), 0};
-  return {{}, FLink.ProfileSlot() - FirstProfileSlot + 1};
+  return {{}, FLink.ActiveSlot() - FirstProfileSlot + 1};
 }
 
 // An entry is read on the file worker and then sent: whether it was is known only then.

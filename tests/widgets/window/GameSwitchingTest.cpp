@@ -301,8 +301,8 @@ class GameSwitchingTest : public QObject {
     QCOMPARE(notifier->shown.size(), qsizetype(1));
   }
 
-  // An on-device profile loaded by hand after a library entry was applied is the active one: the
-  // game's end goes back to it, and the tray names it.
+  // An on-device profile loaded by hand after a library entry was applied is the active one, and
+  // stays so when another is only picked: the game's end goes back to it.
   void aProfileLoadedByHandIsActive() {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
@@ -319,6 +319,8 @@ class GameSwitchingTest : public QObject {
     f.Control<QComboBox>("cProfiles")->setCurrentIndex(1);
     f.Control<QPushButton>("btnLoadProfile")->click();
     QVERIFY(f.Settle());
+    // Picked and not loaded, a profile is only where the next writes go: Profile 2 stays active.
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(4);
 
     const qint64 pid = source->Start(QStringLiteral("rally.exe"));
     QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
