@@ -2,6 +2,7 @@
 // load's marks, the wheel base link's and the shifter's, are read here too.
 
 #include "app/fMain.h"
+#include "ui_TabBase.h"
 #include "views/controls/TImage32.h"
 #include "device/uHidController.h"
 #include "links/TShifterLink.h"
@@ -13,11 +14,8 @@
 namespace brevak {
 
 void TMainForm::btnApplyClick() { FBaseView->btnApplyClick(); }
-void TMainForm::btnLoadProfileClick() { FBaseView->btnLoadProfileClick(); }
-void TMainForm::btnSaveProfileClick() { FBaseView->btnSaveProfileClick(); }
 void TMainForm::btnCalibrateClick() { FBaseView->btnCalibrateClick(); }
 void TMainForm::btnCenterizeClick() { FBaseView->btnCenterizeClick(); }
-void TMainForm::StoreActiveProfile() { FBaseView->StoreActiveProfile(); }
 uint8_t TMainForm::SelectedProfileSlot() const { return FBaseView->SelectedProfileSlot(); }
 void TMainForm::ReadBaseSettings() { FBaseView->ReadSettings(); }
 void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) { FBaseView->LimitFilterCutOffs(ffbFreq); }

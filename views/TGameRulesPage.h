@@ -34,6 +34,8 @@ class TGameRulesPage : public QWidget {
   std::vector<TGameRule> Rows() const;
   // Puts `rules` in the table as if typed in; nothing is saved.
   void Fill(const std::vector<TGameRule>& rules);
+  // The table holds other rules than the program switches by: changes not saved.
+  bool Unsaved() const;
 
   void btnAddRuleClick();
   void btnRemoveRuleClick();

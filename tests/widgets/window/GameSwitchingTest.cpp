@@ -6,7 +6,9 @@
 // file and switched by at once; a bad row or a file that can't be written changes nothing.
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -113,6 +115,16 @@ void AddRule(TGameRulesPage& page, const QString& pattern) {
   grid.item(grid.rowCount() - 1, 0)->setText(pattern);
 }
 
+// What a control shows, as the user would read it.
+QString Shows(QWidget* control) {
+  if (auto* slider = qobject_cast<QSlider*>(control)) return QString::number(slider->value());
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(control)) return box->text();
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->isChecked() ? "on" : "off";
+  if (auto* check = qobject_cast<QAbstractButton*>(control)) return check->isChecked() ? "on" : "off";
+  return {};
+}
+
 void Click(TGameRulesPage& page, const char* button) { page.findChild<QPushButton*>(QLatin1String(button))->click(); }
 
 // A good rule, one that can't be read and one naming an entry the library doesn't hold.
@@ -203,7 +215,17 @@ class GameSwitchingTest : public QObject {
     if (!tab.isEmpty()) f.Show(qPrintable(tab));
     QVERIFY(f.Settle());
     auto* widget = f.Control<QWidget>(qPrintable(control));
+    const QString before = Shows(widget);
     QTest::keyClick(widget, Qt::Key(key));
+    const QString edited = Shows(widget);
+    QVERIFY(edited != before);
+    // The tab shown again reads the wheel base again: the change made by hand stays all the same.
+    if (!tab.isEmpty()) {
+      f.Show("TabDebug");
+      f.Show(qPrintable(tab));
+      QVERIFY(f.Settle());
+    }
+    QCOMPARE(Shows(widget), edited);
     const int angle = f.Control<QSlider>("sMaxAngle")->value();
     f.wheel->ClearReceived();
 
@@ -240,28 +262,72 @@ class GameSwitchingTest : public QObject {
     QVERIFY(f.SettleFirstConnection());
     QTRY_COMPARE(notifier->shown.size(), qsizetype(2));
     QCOMPARE(notifier->shown[1], QStringLiteral("rally.exe started: Switched to \"Rally\"."));
-    QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Library entry \"Rally\" applied")));
+    // The switch is told once the entry went out.
+    QVERIFY(!f.LogMessages().filter(QStringLiteral("Library entry \"Rally\" applied")).isEmpty());
     QVERIFY(f.Settle());
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
     QVERIFY(f.messages.empty());
   }
 
+  // A rule whose entry is missing names it in a message, sends nothing, and says the switch didn't
+  // happen; the game's end has nothing to undo, so nothing goes to the wheel base then either.
   void missingEntryOrMalformedRuleChangesNothing() {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
-    TWindowFixture f(WithGames(
-        source, notifier,
-        R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "profile": "Gone"}, {"pattern": "gt*", "slot": 9}]})"));
+    TWindowFixture f(WithGames(source, notifier,
+                               R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "profile": "Gone", "restore": true},
+                                                                 {"pattern": "gt*", "slot": 9}]})"));
     QVERIFY(f.SettleFirstConnection());
     QTRY_COMPARE(f.LogMessages().filter(QStringLiteral("Game rules in ")).size(), qsizetype(1));
     f.wheel->ClearReceived();
     const int angle = f.Control<QSlider>("sMaxAngle")->value();
 
-    source->Start(QStringLiteral("rally.exe"));
+    const qint64 pid = source->Start(QStringLiteral("rally.exe"));
     QTRY_COMPARE(f.messages.size(), size_t(1));
     QVERIFY2(f.messages[0].text.contains(QStringLiteral("Gone")), qPrintable(f.messages[0].text));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
+    QVERIFY2(notifier->shown[0].startsWith(QStringLiteral("rally.exe started: \"Gone\" was not applied: ")),
+             qPrintable(notifier->shown[0]));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), angle);
     QCOMPARE(f.WheelRequests(), QStringList());
+
+    source->End(pid);
+    QSignalSpy polled(f.Control<QTimer>("GameWatch"), &QTimer::timeout);
+    QVERIFY(polled.wait(5000));
+    QVERIFY(polled.wait(5000));
+    QVERIFY(f.Settle());
+    QCOMPARE(f.WheelRequests(), QStringList());
+    QCOMPARE(notifier->shown.size(), qsizetype(1));
+  }
+
+  // An on-device profile loaded by hand after a library entry was applied is the active one, and
+  // stays so when another is only picked: the game's end goes back to it.
+  void aProfileLoadedByHandIsActive() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier,
+                               R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "slot": 3, "restore": true}]})"));
+    QVERIFY(RallyKeptAt540WhileAt900(f));
+    f.form->findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
+    auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+    QTRY_VERIFY(!library->Entries().empty());
+    library->findChild<QTableWidget*>(QStringLiteral("gridEntries"))->selectRow(0);
+    library->findChild<QPushButton*>(QStringLiteral("btnApplyEntry"))->click();
+    QTRY_COMPARE(f.Status(), QStringLiteral("Library entry \"Rally\" applied to the wheel base"));
+    library->close();
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(1);
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QVERIFY(f.Settle());
+    // Picked and not loaded, a profile is only where the next writes go: Profile 2 stays active.
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(4);
+
+    const qint64 pid = source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
+    QCOMPARE(notifier->shown[0], QStringLiteral("rally.exe started: Switched to Profile 3."));
+    QVERIFY(f.Settle());
+    source->End(pid);
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(2));
+    QCOMPARE(notifier->shown[1], QStringLiteral("rally.exe ended: Switched to Profile 2."));
   }
 
   void rulesMadeInTheLibraryWindowAreSavedAndSwitchedBy() {
@@ -333,6 +399,40 @@ class GameSwitchingTest : public QObject {
     QVERIFY(f.messages.empty());
   }
 
+  // Closing the library window asks before it drops rules changed and not saved; "no" keeps it open
+  // with the changes, and rules as they were saved close it without a question.
+  void closingWithUnsavedRulesAsks() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, GtRules));
+    QVERIFY(f.SettleFirstConnection());
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+    QStringList questions;
+    bool answer = false;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return answer;
+    });
+    library->close();
+    QCOMPARE(questions, QStringList());
+    QVERIFY(library->isHidden());
+
+    page = OpenRules(f);
+    QVERIFY(page);
+    AddRule(*page, QStringLiteral("rally*"));
+    QTest::keyClick(library, Qt::Key_Escape);
+    QCOMPARE(questions, QStringList{"The game rules were changed and not saved. Close the window and drop the changes?"});
+    QVERIFY(library->isVisible());
+    QCOMPARE(RuleRows(*page).size(), qsizetype(3));
+
+    answer = true;
+    library->close();
+    QCOMPARE(questions.size(), qsizetype(2));
+    QVERIFY(library->isHidden());
+  }
+
   void badRowOrUnwritableFileChangesNothing_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("readOnly");
@@ -376,8 +476,15 @@ class GameSwitchingTest : public QObject {
     QCOMPARE(f.ReadFile(QStringLiteral("rules/game-rules.json")), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"game-rules.json"});
 
-    // The window kept its rules: opened again, the library window shows them.
+    // The window kept its rules: the table's rule, not saved, is dropped once the user says so, and
+    // opened again, the library window shows the window's rules.
+    QStringList questions;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return true;
+    });
     f.Control<TFormProfileLibrary>("FormProfileLibrary")->close();
+    QCOMPARE(questions.size(), qsizetype(1));
     page = OpenRules(f);
     QVERIFY(page);
     QCOMPARE(RuleRows(*page), QStringList{"gt*|Program name|Profile 2|off"});
