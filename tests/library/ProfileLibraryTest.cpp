@@ -231,6 +231,26 @@ TEST_F(ProfileLibraryTest, DeletingMovesTheEntryToTheTrashWithItsOrigin) {
   EXPECT_TRUE(origin.contains("GT%203.json"));
 }
 
+// A trash whose info folder may not be written: the first name's failure is the answer, not a
+// run through thousands of numbered names ending in "too many files".
+TEST_F(ProfileLibraryTest, ATrashThatCantBeWrittenSaysWhyAndKeepsTheEntry) {
+  ASSERT_EQ(library.Save("GT 3", Profile(), false).error, QString());
+  const QString infos = trash + "/info";
+  ASSERT_TRUE(QDir().mkpath(infos));
+  ASSERT_TRUE(QDir().mkpath(trash + "/files"));
+  QFile::setPermissions(infos, QFile::ReadOwner | QFile::ExeOwner);
+  if (QFile probe(infos + "/probe"); probe.open(QIODevice::WriteOnly)) {
+    probe.remove();
+    GTEST_SKIP() << "this user may write into a read-only folder";
+  }
+  const TLibraryDeletion refused = library.Delete("GT 3", false);
+  QFile::setPermissions(infos, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(refused.outcome, TLibraryDeletion::TOutcome::Failed);
+  EXPECT_TRUE(refused.message.contains("could not be moved to the trash")) << refused.message.toStdString();
+  EXPECT_EQ(library.Entries().size(), 1u);
+  EXPECT_TRUE(QDir(infos).isEmpty());
+}
+
 TEST_F(ProfileLibraryTest, WithoutATrashNothingIsDeletedUntilAskedTo) {
   const TProfileLibrary noTrash(folder, {});
   ASSERT_EQ(noTrash.Save("GT3", Profile(), false).error, QString());
