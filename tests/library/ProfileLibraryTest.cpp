@@ -14,6 +14,7 @@
 #include <map>
 
 #include "library/uProfileLibrary.h"
+#include "library/uTrash.h"
 
 namespace brevak {
 namespace {
@@ -231,24 +232,20 @@ TEST_F(ProfileLibraryTest, DeletingMovesTheEntryToTheTrashWithItsOrigin) {
   EXPECT_TRUE(origin.contains("GT%203.json"));
 }
 
-// A trash whose info folder may not be written: the first name's failure is the answer, not a
+// An info file that can't be written for a reason other than its name being taken (here a name
+// the file system finds too long once ".trashinfo" is added): that failure is the answer, not a
 // run through thousands of numbered names ending in "too many files".
-TEST_F(ProfileLibraryTest, ATrashThatCantBeWrittenSaysWhyAndKeepsTheEntry) {
-  ASSERT_EQ(library.Save("GT 3", Profile(), false).error, QString());
-  const QString infos = trash + "/info";
-  ASSERT_TRUE(QDir().mkpath(infos));
-  ASSERT_TRUE(QDir().mkpath(trash + "/files"));
-  QFile::setPermissions(infos, QFile::ReadOwner | QFile::ExeOwner);
-  if (QFile probe(infos + "/probe"); probe.open(QIODevice::WriteOnly)) {
-    probe.remove();
-    GTEST_SKIP() << "this user may write into a read-only folder";
-  }
-  const TLibraryDeletion refused = library.Delete("GT 3", false);
-  QFile::setPermissions(infos, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  EXPECT_EQ(refused.outcome, TLibraryDeletion::TOutcome::Failed);
-  EXPECT_TRUE(refused.message.contains("could not be moved to the trash")) << refused.message.toStdString();
-  EXPECT_EQ(library.Entries().size(), 1u);
-  EXPECT_TRUE(QDir(infos).isEmpty());
+TEST(Trash, AnInfoFileThatCantBeWrittenSaysWhyAndLeavesTheFile) {
+  QTemporaryDir root;
+  const QString path = root.filePath(QString(250, 'a') + ".json");
+  WriteFile(path, "{}");
+  const QString trash = root.filePath("Trash");
+  const TTrashResult result = MoveToTrash(trash, path, QDateTime::currentDateTime());
+  EXPECT_EQ(result.outcome, TTrashResult::TOutcome::Failed);
+  EXPECT_TRUE(result.message.contains("could not be moved to the trash")) << result.message.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_TRUE(QDir(trash + "/info").isEmpty());
+  EXPECT_TRUE(QDir(trash + "/files").isEmpty());
 }
 
 TEST_F(ProfileLibraryTest, WithoutATrashNothingIsDeletedUntilAskedTo) {

@@ -378,7 +378,7 @@ class PowerTest : public QObject {
     if (ends) return;
     // Cancelled, the program still deals with its devices: a reply is taken, an unplug is seen and
     // a profile loads.
-    QVERIFY(f.Sync(*f.wheel, CommandInterface));
+    QVERIFY(f.Sync(*f.wheel, EmulatedWheelBase::CommandInterface));
     f.shifter->Unplug();
     QTRY_COMPARE(f.Panel(ShifterLight), QStringLiteral("Disconnected"));
     f.wheel->ClearReceived();
