@@ -13,10 +13,11 @@
 // with a row.
 //
 //   brevak-journeys [--seed S] [--journeys N] [--steps K] [--seconds T] [--shrink-seconds T]
-//                   [--replay "load:2,tab:1~,..."] [--verbose]
-// Without --seed the journeys take the seeds 1..N; --seconds stops starting new journeys after T
-// seconds (0: no limit); a step written "name:arg~" is followed at once by the next one, without
-// waiting for the program to settle or checking it.
+//                   [--actions load,tab,...] [--replay "load:2,tab:1~,..."] [--verbose]
+// Without --seed the journeys take the seeds 1..N (--seed random: seeds of chance); --journeys 0
+// runs until --seconds; --seconds stops starting new journeys after T seconds (0: no limit);
+// --actions draws the steps from those rows only. A step written "name:arg~" is followed at once
+// by the next one, without waiting for the program to settle or checking it.
 
 #include <algorithm>
 #include <chrono>
@@ -215,7 +216,7 @@ class TJourney {
   // Waits until the program has seen every game event and sends nothing more to the wheel base.
   void Settle() {
     if (gameEvents > 0) {
-      const int after = watchTicks + 1;  // a poll that began after the events
+      const int after = watchTicks;  // the next poll sees them
       WaitUpTo([&] { return watchTicks > after; }, 4000);
       gameEvents = 0;
     }
@@ -343,11 +344,14 @@ class TJourney {
 
 // --- The actions and events: one row each. `allowed` reads the model only, so a journey's steps
 // follow from its seed alone; `run` drives the window, tells the model, and says what it did.
+// `hurries`: the rows that may follow this one at once, before the program has settled (the
+// overlaps a user or a machine makes happen); empty: none.
 struct TActionRow {
   const char* name;
   int weight;
   std::function<bool(const TJourneyModel&)> allowed;
   std::function<QString(TJourney&, uint32_t arg)> run;
+  QStringList hurries = {};
 };
 
 bool Awake(const TJourneyModel& m) { return !m.Asleep(); }
@@ -408,13 +412,15 @@ const std::vector<TActionRow>& Actions() {
          j.LoadByHand(slot);
          j.model.Load(slot);
          return QStringLiteral("Load Profile %1").arg(slot);
-       }},
+       },
+       {"load", "tray", "game-start", "game-end", "unplug-wheel", "tab"}},
       {"tab", 5, Awake,
        [](TJourney& j, uint32_t arg) {
          const char* tab = Tabs[arg % Tabs.size()];
          j.ShowTab(tab);
          return QStringLiteral("Show %1").arg(QLatin1String(tab));
-       }},
+       },
+       {"load", "stop-force-key", "angle-mouse", "tray", "game-start", "game-end"}},
       {"preferences", 3, Connected,
        [](TJourney& j, uint32_t arg) {
          const bool ok = arg % 2 == 0;
@@ -501,33 +507,38 @@ const std::vector<TActionRow>& Actions() {
          j.tray->Find(text)->picked();
          j.model.TrayPick(choice);
          return QStringLiteral("Tray menu: pick %1").arg(text);
-       }},
+       },
+       {"load", "tray", "game-start", "game-end", "unplug-wheel"}},
       {"game-start", 4, [](const TJourneyModel& m) { return Awake(m) && !m.RunningGame() && m.Active(); },
        [](TJourney& j, uint32_t arg) {
          const int game = int(arg % Games.size());
          j.StartGame(game);
          j.model.GameStarts(game);
          return QStringLiteral("%1 starts").arg(Games[size_t(game)].program);
-       }},
+       },
+       {"load", "tray", "game-end", "unplug-wheel", "plug-wheel"}},
       {"game-end", 4, [](const TJourneyModel& m) { return Awake(m) && m.RunningGame(); },
        [](TJourney& j, uint32_t) {
          const int game = *j.model.RunningGame();
          j.EndGame(game);
          j.model.GameEnds(game);
          return QStringLiteral("%1 ends").arg(Games[size_t(game)].program);
-       }},
+       },
+       {"load", "tray", "game-start", "unplug-wheel", "plug-wheel"}},
       {"unplug-wheel", 3, [](const TJourneyModel& m) { return m.WheelPlugged(); },
        [](TJourney& j, uint32_t) {
          j.f->wheel->Unplug();
          j.model.WheelBasePlugged(false);
          return QStringLiteral("Wheel base unplugged");
-       }},
+       },
+       {"plug-wheel", "game-start", "game-end"}},
       {"plug-wheel", 6, [](const TJourneyModel& m) { return !m.WheelPlugged(); },
        [](TJourney& j, uint32_t) {
          j.f->wheel->Plug();
          j.model.WheelBasePlugged(true);
          return QStringLiteral("Wheel base plugged in");
-       }},
+       },
+       {"load", "tray", "game-start", "game-end", "tab", "stop-force-key"}},
       {"unplug-shifter", 2, [](const TJourneyModel& m) { return m.ShifterPlugged(); },
        [](TJourney& j, uint32_t) {
          j.f->shifter->Unplug();
@@ -551,7 +562,8 @@ const std::vector<TActionRow>& Actions() {
          j.Dispatch(PowerBroadcastMessage, PowerResumeSuspendCode);
          j.model.Resume();
          return QStringLiteral("The computer wakes up");
-       }},
+       },
+       {"load", "tray", "game-start", "game-end", "stop-force-key"}},
       {"cancelled-logout", 2, Awake,
        [](TJourney& j, uint32_t) {
          j.Dispatch(QueryEndSessionMessage, 0);
@@ -574,9 +586,11 @@ const std::vector<TActionRow>& Actions() {
          return QStringLiteral("Library entry %1's file written anew").arg(entry);
        }},
       {"reply-lost", 1, [](const TJourneyModel& m) { return m.Connected() && !m.UnsentChanges(); },
-       [](TJourney& j, uint32_t arg) { return UnansweredLoad(j, arg, false); }},
+       [](TJourney& j, uint32_t arg) { return UnansweredLoad(j, arg, false); },
+       {"load", "tab"}},
       {"reply-late", 1, [](const TJourneyModel& m) { return m.Connected() && !m.UnsentChanges(); },
-       [](TJourney& j, uint32_t arg) { return UnansweredLoad(j, arg, true); }},
+       [](TJourney& j, uint32_t arg) { return UnansweredLoad(j, arg, true); },
+       {"load", "tab"}},
   };
   return actions;
 }
@@ -617,6 +631,9 @@ struct TOutcome {
   QStringList told;        // what each step did
 };
 
+// The rows a journey draws its steps from; all of them unless --actions names some.
+std::vector<bool> Drawn;
+
 // Runs `steps`, or `length` steps drawn from `seed` when `steps` is empty. A step the model
 // doesn't allow at its turn is passed over.
 TOutcome RunJourney(const std::vector<TStep>& steps, uint64_t seed, int length, bool verbose) {
@@ -629,16 +646,31 @@ TOutcome RunJourney(const std::vector<TStep>& steps, uint64_t seed, int length, 
   };
   if (const QString error = journey.Begin(); !error.isEmpty()) return fail(QStringLiteral("at the start: ") + error);
   std::mt19937_64 random(seed);
+  const QStringList* hurried = nullptr;
   const size_t count = steps.empty() ? size_t(length) : steps.size();
   for (size_t i = 0; i < count; ++i) {
     TStep step;
     if (steps.empty()) {
-      int total = 0;
-      for (const TActionRow& row : Actions())
-        if (row.allowed(journey.model)) total += row.weight;
+      // After a step that the next follows at once, only the rows it may hurry.
+      const auto drawable = [&](size_t a) {
+        return Drawn[a] && Actions()[a].allowed(journey.model) &&
+               (!hurried || hurried->contains(QLatin1String(Actions()[a].name)));
+      };
+      const auto weights = [&] {
+        int sum = 0;
+        for (size_t a = 0; a < Actions().size(); ++a)
+          if (drawable(a)) sum += Actions()[a].weight;
+        return sum;
+      };
+      int total = weights();
+      if (total == 0 && hurried) {  // nothing it may hurry is possible now: any step then
+        hurried = nullptr;
+        total = weights();
+      }
+      if (total == 0) break;
       int pick = int(random() % uint64_t(total));
       for (size_t a = 0; a < Actions().size(); ++a) {
-        if (!Actions()[a].allowed(journey.model)) continue;
+        if (!drawable(a)) continue;
         if (pick < Actions()[a].weight) {
           step.action = a;
           break;
@@ -646,7 +678,9 @@ TOutcome RunJourney(const std::vector<TStep>& steps, uint64_t seed, int length, 
         pick -= Actions()[a].weight;
       }
       step.arg = uint32_t(random() % 1000);
-      step.quick = random() % 4 == 0 && i + 1 < count;
+      const QStringList& hurries = Actions()[step.action].hurries;
+      step.quick = random() % 4 == 0 && i + 1 < count && !hurries.isEmpty();
+      hurried = step.quick ? &hurries : nullptr;
     } else {
       step = steps[i];
       if (!Actions()[step.action].allowed(journey.model)) continue;
@@ -732,6 +766,8 @@ int main(int argc, char** argv) {
   const double shrinkSeconds = option("--shrink-seconds", QStringLiteral("600")).toDouble();
   const QString seedText = option("--seed", QString());
   const QString replay = option("--replay", QString());
+  const QStringList only = option("--actions", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (const TActionRow& row : Actions()) Drawn.push_back(only.isEmpty() || only.contains(QLatin1String(row.name)));
 
   if (!replay.isEmpty()) {
     const std::optional<std::vector<TStep>> steps = ParseSteps(replay);
@@ -760,7 +796,8 @@ int main(int argc, char** argv) {
     if (!outcome.failed) continue;
     std::printf("Journey with seed %llu failed after %zu steps: %s\n", static_cast<unsigned long long>(seed),
                 outcome.ran.size(), qPrintable(outcome.error));
-    std::printf("  replay: brevak-journeys --seed %llu --journeys 1 --steps %d\n", static_cast<unsigned long long>(seed), length);
+    std::printf("  replay: brevak-journeys --seed %llu --journeys 1 --steps %d%s\n", static_cast<unsigned long long>(seed),
+                length, only.isEmpty() ? "" : qPrintable(QStringLiteral(" --actions ") + only.join(QLatin1Char(','))));
     QString error = outcome.error;
     const std::vector<TStep> shrunk = Shrink(outcome.ran, error, shrinkSeconds);
     Report(QStringLiteral("Shrunk to %1 steps:").arg(shrunk.size()), shrunk, error);
