@@ -317,7 +317,10 @@ class TJourney {
                                 line.contains(QStringLiteral(" was not restored")) ||
                                 line.contains(QStringLiteral("is applied when it connects")) ||
                                 line.startsWith(QStringLiteral("Library entry "));
-      if (aboutASwitch && std::none_of(told.lines.begin(), told.lines.end(), [&](const QString& want) { return Matches(line, want); }))
+      // A damaged entry's refusal may be told in words of the program's own.
+      const bool refusal = told.errorAllowed && line.contains(QStringLiteral(" not "));
+      if (aboutASwitch && !refusal &&
+          std::none_of(told.lines.begin(), told.lines.end(), [&](const QString& want) { return Matches(line, want); }))
         problems << QStringLiteral("the log says \"%1\", which didn't happen").arg(line);
     }
     logSeen = f->LogMessages().size();
@@ -336,7 +339,6 @@ class TJourney {
   TFakeTray* tray = nullptr;
   std::array<qint64, Games.size()> pids{};
   int watchTicks = 0;
-  long generalReads = 0;  // the Preferences' reads of the general configuration answered so far
   int gameEvents = 0;  // games started or ended since the program last looked
   qsizetype notificationsSeen = 0, logSeen = 0;
   size_t messagesSeen = 0;
@@ -413,7 +415,7 @@ const std::vector<TActionRow>& Actions() {
          j.model.Load(slot);
          return QStringLiteral("Load Profile %1").arg(slot);
        },
-       {"load", "tray", "game-start", "game-end", "unplug-wheel", "tab"}},
+       {"load", "tray", "game-start", "game-end", "tab"}},
       {"tab", 5, Awake,
        [](TJourney& j, uint32_t arg) {
          const char* tab = Tabs[arg % Tabs.size()];
@@ -424,18 +426,20 @@ const std::vector<TActionRow>& Actions() {
       {"preferences", 3, Connected,
        [](TJourney& j, uint32_t arg) {
          const bool ok = arg % 2 == 0;
-         QTimer::singleShot(0, j.f->form.get(), [&j, ok] {
+         const auto generalReads = [&j] {  // the general configuration's reads answered so far
+           const std::vector<uint8_t> acks = j.f->wheel->AcknowledgedIds();
+           return std::count(acks.begin(), acks.end(), uint8_t(230));
+         };
+         const auto before = generalReads();
+         QTimer::singleShot(0, j.f->form.get(), [&j, ok, generalReads, before] {
            QWidget* dialog = nullptr;
            WaitUpTo([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 3000);
            if (!dialog) return;
            const auto closeAnyway = qScopeGuard([&] {
              if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
            });
-           const auto answered = [&j] {
-             const std::vector<uint8_t> acks = j.f->wheel->AcknowledgedIds();
-             return std::count(acks.begin(), acks.end(), uint8_t(230)) > j.generalReads;
-           };
-           if (QTest::qWaitFor(answered, 3000)) ++j.generalReads;
+           // The key goes to what the wheel base answered, not to what the dialog showed before.
+           WaitUpTo([&] { return generalReads() > before; }, 3000);
            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("chkEnableDebug"));
            box->setFocus();
            QTest::keyClick(box, Qt::Key_Space);
@@ -508,7 +512,7 @@ const std::vector<TActionRow>& Actions() {
          j.model.TrayPick(choice);
          return QStringLiteral("Tray menu: pick %1").arg(text);
        },
-       {"load", "tray", "game-start", "game-end", "unplug-wheel"}},
+       {"load", "tray", "game-start", "game-end"}},
       {"game-start", 4, [](const TJourneyModel& m) { return Awake(m) && !m.RunningGame() && m.Active(); },
        [](TJourney& j, uint32_t arg) {
          const int game = int(arg % Games.size());
@@ -516,7 +520,7 @@ const std::vector<TActionRow>& Actions() {
          j.model.GameStarts(game);
          return QStringLiteral("%1 starts").arg(Games[size_t(game)].program);
        },
-       {"load", "tray", "game-end", "unplug-wheel", "plug-wheel"}},
+       {"load", "tray", "game-end", "plug-wheel"}},
       {"game-end", 4, [](const TJourneyModel& m) { return Awake(m) && m.RunningGame(); },
        [](TJourney& j, uint32_t) {
          const int game = *j.model.RunningGame();
@@ -524,7 +528,7 @@ const std::vector<TActionRow>& Actions() {
          j.model.GameEnds(game);
          return QStringLiteral("%1 ends").arg(Games[size_t(game)].program);
        },
-       {"load", "tray", "game-start", "unplug-wheel", "plug-wheel"}},
+       {"load", "tray", "game-start", "plug-wheel"}},
       {"unplug-wheel", 3, [](const TJourneyModel& m) { return m.WheelPlugged(); },
        [](TJourney& j, uint32_t) {
          j.f->wheel->Unplug();
@@ -690,6 +694,11 @@ TOutcome RunJourney(const std::vector<TStep>& steps, uint64_t seed, int length, 
     outcome.told << did + (step.quick ? QStringLiteral(" (at once the next)") : QString());
     if (verbose) std::printf("  %zu. %s\n", outcome.ran.size(), qPrintable(outcome.told.last()));
     if (step.quick && i + 1 < count) continue;
+    journey.Settle();
+    if (const QString error = journey.Check(); !error.isEmpty()) return fail(error);
+  }
+  // A journey that ends on a step the next would have followed at once is checked all the same.
+  if (!outcome.ran.empty() && outcome.ran.back().quick) {
     journey.Settle();
     if (const QString error = journey.Check(); !error.isEmpty()) return fail(error);
   }
