@@ -368,6 +368,9 @@ QString UnansweredLoad(TJourney& j, uint32_t arg, bool late) {
     j.f->wheel->DropNextReplies(1);
   j.LoadByHand(slot);
   j.WaitForLogLine(QStringLiteral("Profile load timed out: the wheel base did not answer"), 5000);
+  // Whatever reply the misbehaviour took, it ends here.
+  j.f->wheel->DropNextReplies(0);
+  j.f->wheel->HoldNextReplies(0);
   if (late) j.f->wheel->ReleaseHeldReplies();
   j.model.LoadUnanswered(slot);
   return QStringLiteral("Load Profile %1, its first reply %2").arg(slot).arg(late ? QStringLiteral("late") : QStringLiteral("lost"));
