@@ -1,6 +1,7 @@
 // The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
@@ -123,10 +124,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
-  FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
-                                                           : options.profileLibrary;
-  FTrashFolder = options.trashFolder;
-  MakeGameSwitching(options);
   FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
@@ -142,6 +139,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FBuildTabsWhenShown = options.buildTabsWhenShown;
   FBaseView->Build();
   uiBase = &FBaseView->Form();
+  MakeProfileService(options);
   FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   // The timers are the window's children under their own names, like every other component.
@@ -207,7 +205,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
-  StartGameSwitching();
+  FProfileService->StartGameSwitching();
   MakeTray();
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
@@ -263,16 +261,12 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, Guarded(this, &TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, Guarded(this, &TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, Guarded(this, &TMainForm::timerTipsTimer));
-  connect(&GameWatch, &QTimer::timeout, this, Guarded(this, &TMainForm::GameWatchTimer));
   // A switch that waited for the wheel base happens once it is connected, after the profile load
-  // that the first connection starts. Queued: the load starts, and ends, after these signals.
-  const auto connected = [this] {
-    RunGuarded([this] {
-      if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
-    });
-  };
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
+  // that the first connection starts, or once a load under way ends. Queued: the load starts, and
+  // ends, after these signals.
+  const auto ready = Guarded(FProfileService, &TProfileService::WheelBaseReady);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, FProfileService, ready, Qt::QueuedConnection);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoadEnded, FProfileService, ready, Qt::QueuedConnection);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.
