@@ -1,5 +1,7 @@
 #include "JourneyModel.h"
 
+#include <algorithm>
+
 namespace brevak::journeys {
 
 const std::map<QString, TEntry>& TJourneyModel::Entries() {
@@ -26,12 +28,13 @@ void TJourneyModel::EditWheelBase(uint16_t TWheelBaseConfig::*field, uint16_t va
     const auto bytes = config.Encode();
     FWindow->wheelBase.assign(bytes.begin(), bytes.end());
   }
-  FEdited = true;
+  if (std::find(FEdited.begin(), FEdited.end(), field) == FEdited.end()) FEdited.push_back(field);
+  SetImported(field, std::nullopt);  // the hand's value, not the file's, waits in this one now
 }
 
 void TJourneyModel::Sent() {
-  FEdited = false;
-  FImported = false;
+  FEdited.clear();
+  FImported.clear();
 }
 
 void TJourneyModel::Apply() {
@@ -48,10 +51,18 @@ void TJourneyModel::Save() {
 void TJourneyModel::Load(int slot) {
   const size_t i = size_t(slot - 1);
   FWorking[i] = FSaved[i];  // the wheel base makes the saved copy the working one
-  FWindow = FSaved[i];      // the window shows it, and sends it back unchanged
+  FWindow = FSaved[i];      // the window shows it, and sends it back unchanged,
   FSelected = slot;
   FActive = TChoice{QString(), slot};
-  Sent();
+  // Over what the user changed by hand, but not over what a file filled in since the last send.
+  for (const auto field : FEdited) SetImported(field, std::nullopt);
+  FEdited.clear();
+  if (FWindow && !FImported.empty()) {
+    TWheelBaseConfig config = TWheelBaseConfig::Decode(FWindow->wheelBase);
+    for (const auto& [field, value] : FImported) config.*field = value;
+    const auto bytes = config.Encode();
+    FWindow->wheelBase.assign(bytes.begin(), bytes.end());
+  }
 }
 
 void TJourneyModel::LoadUnanswered(int slot) {
@@ -76,7 +87,14 @@ void TJourneyModel::FillEntry(const QString& entry) {
 
 void TJourneyModel::Import(const QString& entry) {
   FillEntry(entry);
-  FImported = true;
+  const TEntry& e = Entries().at(entry);
+  SetImported(&TWheelBaseConfig::steeringAngle, e.steeringAngle);
+  if (e.stopForce) SetImported(&TWheelBaseConfig::stopForce, *e.stopForce);
+}
+
+void TJourneyModel::SetImported(uint16_t TWheelBaseConfig::*field, std::optional<uint16_t> value) {
+  std::erase_if(FImported, [field](const auto& imported) { return imported.first == field; });
+  if (value) FImported.emplace_back(field, *value);
 }
 
 void TJourneyModel::UseEntry(const QString& entry, int storeIn) {

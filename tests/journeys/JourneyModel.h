@@ -84,7 +84,7 @@ class TJourneyModel {
   bool WheelPlugged() const { return FWheelPlugged; }
   bool ShifterPlugged() const { return FShifterPlugged; }
   bool Asleep() const { return FAsleep; }
-  bool UnsentChanges() const { return FEdited || FImported; }
+  bool UnsentChanges() const { return !FEdited.empty() || !FImported.empty(); }
   std::optional<int> RunningGame() const { return FRunningGame; }
   bool EntryDamaged(const QString& entry) const { return FDamaged.contains(entry) && FDamaged.at(entry); }
   // Each optional is empty where the model doesn't know.
@@ -102,6 +102,7 @@ class TJourneyModel {
     bool errorAllowed = false;  // a message box naming a damaged entry may show
   };
   TTold Told();
+  const TTold& Telling() const { return FTold; }  // what Told() will give, so far
 
   static const std::map<QString, TEntry>& Entries();
 
@@ -125,7 +126,13 @@ class TJourneyModel {
   std::optional<TProfileBytes> FWindow;
   int FSelected = 1;
   std::optional<TChoice> FActive;
-  bool FEdited = false, FImported = false;
+  // The fields changed by hand since they were last sent or loaded: a profile load shows the
+  // profile over them, even where a file filled one in since.
+  std::vector<uint16_t TWheelBaseConfig::*> FEdited;
+  // The fields a file filled into the controls and the hand hasn't changed since: their values
+  // wait to be sent, and a profile load shows the profile around them.
+  std::vector<std::pair<uint16_t TWheelBaseConfig::*, uint16_t>> FImported;
+  void SetImported(uint16_t TWheelBaseConfig::*field, std::optional<uint16_t> value);
   bool FWheelPlugged = true, FShifterPlugged = true, FAsleep = false;
   std::map<QString, bool> FDamaged;
   std::optional<int> FRunningGame;

@@ -206,8 +206,41 @@ class TJourney {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(content);
   }
-  void StartGame(int game) { pids[size_t(game)] = source->Start(Games[size_t(game)].program); ++gameEvents; }
-  void EndGame(int game) { source->End(pids[size_t(game)]); ++gameEvents; }
+  // A game runs for longer than the second between two looks at the programs: one that started
+  // is seen before it ends, and one that ended before the next starts.
+  // The program learns of it at its next look, which the step waits for: that is when the game
+  // starts or ends as far as anyone can tell.
+  void StartGame(int game) {
+    SeeGames();
+    pids[size_t(game)] = source->Start(Games[size_t(game)].program);
+    ++gameEvents;
+    SeeGames();
+  }
+  void EndGame(int game) {
+    SeeGames();
+    source->End(pids[size_t(game)]);
+    ++gameEvents;
+    SeeGames();
+  }
+  // Waits until the log tells what the model says a switch tells. A library entry is read off the
+  // window's thread and only then sent, and what comes next comes after that; an on-device profile
+  // is told at once, its load still under way.
+  void WaitForSwitch() {
+    const QStringList lines = model.Telling().lines;
+    WaitUpTo([&] {
+      const QStringList logged = f->LogMessages().mid(logSeen);
+      return std::all_of(lines.begin(), lines.end(), [&](const QString& want) {
+        return std::any_of(logged.begin(), logged.end(), [&](const QString& line) { return Matches(line, want); });
+      });
+    }, 3000);
+  }
+  // Waits until the program has looked at the programs since the last game event.
+  void SeeGames() {
+    if (gameEvents == 0) return;
+    const int after = watchTicks;
+    WaitUpTo([&] { return watchTicks > after; }, 4000);
+    gameEvents = 0;
+  }
   void Dispatch(uint32_t message, uintptr_t wParam) {
     TMessage m{message, wParam, 0, 0};
     f->form->SystemMessage(m);
@@ -215,11 +248,7 @@ class TJourney {
 
   // Waits until the program has seen every game event and sends nothing more to the wheel base.
   void Settle() {
-    if (gameEvents > 0) {
-      const int after = watchTicks;  // the next poll sees them
-      WaitUpTo([&] { return watchTicks > after; }, 4000);
-      gameEvents = 0;
-    }
+    SeeGames();
     int stable = 0;
     size_t last = f->wheel->ReceivedCount();
     QElapsedTimer elapsed;
@@ -513,6 +542,7 @@ const std::vector<TActionRow>& Actions() {
            return QStringLiteral("Tray menu: no line %1 to pick").arg(text);
          j.tray->Find(text)->picked();
          j.model.TrayPick(choice);
+         j.WaitForSwitch();
          return QStringLiteral("Tray menu: pick %1").arg(text);
        },
        {"load", "tray", "game-start", "game-end"}},
@@ -521,6 +551,7 @@ const std::vector<TActionRow>& Actions() {
          const int game = int(arg % Games.size());
          j.StartGame(game);
          j.model.GameStarts(game);
+         j.WaitForSwitch();
          return QStringLiteral("%1 starts").arg(Games[size_t(game)].program);
        },
        {"load", "tray", "game-end", "plug-wheel"}},
@@ -529,6 +560,7 @@ const std::vector<TActionRow>& Actions() {
          const int game = *j.model.RunningGame();
          j.EndGame(game);
          j.model.GameEnds(game);
+         j.WaitForSwitch();
          return QStringLiteral("%1 ends").arg(Games[size_t(game)].program);
        },
        {"load", "tray", "game-start", "plug-wheel"}},
@@ -543,6 +575,7 @@ const std::vector<TActionRow>& Actions() {
        [](TJourney& j, uint32_t) {
          j.f->wheel->Plug();
          j.model.WheelBasePlugged(true);
+         j.WaitForSwitch();  // one that waited for the wheel base
          return QStringLiteral("Wheel base plugged in");
        },
        {"load", "tray", "game-start", "game-end", "tab", "stop-force-key"}},
@@ -568,6 +601,7 @@ const std::vector<TActionRow>& Actions() {
        [](TJourney& j, uint32_t) {
          j.Dispatch(PowerBroadcastMessage, PowerResumeSuspendCode);
          j.model.Resume();
+         j.WaitForSwitch();  // one that waited for the wheel base
          return QStringLiteral("The computer wakes up");
        },
        {"load", "tray", "game-start", "game-end", "stop-force-key"}},
