@@ -65,7 +65,8 @@ void TMainForm::OnResume(const TMessage&, bool) {
 bool TMainForm::Sleeping() const { return FWheelBaseLink->Sleeping(); }
 
 void TMainForm::WMQUERYENDSESSION(TMessage& Message) {
-  FormCloseQuery();
+  // Only a question: the user may still cancel the logout, and then the program goes on with its
+  // devices. So the window doesn't count as closing here; the end itself ends the program.
   SetSysLog(QueryEndSessionLogText(Message));
   Message.Result = 1;  // the session may end, whatever the close query said
 }

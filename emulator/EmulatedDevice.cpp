@@ -279,6 +279,11 @@ void EmulatedDevice::SendReplyLocked(int interfaceNumber, std::span<const uint8_
     report.insert(report.end(), payload.begin(), payload.end());
     report = ZeroFilled(report);
   }
+  if (FHoldReplies > 0) {
+    --FHoldReplies;
+    FHeldReplies.emplace_back(interfaceNumber, std::move(report));
+    return;
+  }
   QueueLocked(interfaceNumber, report);
   if (FDuplicateReplies) QueueLocked(interfaceNumber, report);
 }
@@ -310,6 +315,17 @@ void EmulatedDevice::InjectGarbageReport(int interfaceNumber, uint8_t reportId, 
 void EmulatedDevice::DropNextReplies(int count) {
   TLock lock(FMutex);
   FDropReplies = std::max(count, 0);
+}
+
+void EmulatedDevice::HoldNextReplies(int count) {
+  TLock lock(FMutex);
+  FHoldReplies = std::max(count, 0);
+}
+
+void EmulatedDevice::ReleaseHeldReplies() {
+  TLock lock(FMutex);
+  for (const auto& [interfaceNumber, report] : FHeldReplies) QueueLocked(interfaceNumber, report);
+  FHeldReplies.clear();
 }
 
 void EmulatedDevice::SetDuplicateReplies(bool on) {

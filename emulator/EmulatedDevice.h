@@ -97,6 +97,10 @@ class EmulatedDevice {
   // --- Misbehaviour. "Replies" are the reports that answer a read request; streamed reports,
   // gear reports and injected reports are not affected.
   void DropNextReplies(int count = 1);
+  // The next `count` replies are kept back instead of sent, until ReleaseHeldReplies sends them in
+  // their order: replies that come late. Dropping goes first.
+  void HoldNextReplies(int count = 1);
+  void ReleaseHeldReplies();
   void SetDuplicateReplies(bool on);  // every reply is sent twice
   // Replies carry only the first `payloadBytes` payload bytes and are not zero-filled;
   // nullopt restores full replies.
@@ -189,6 +193,8 @@ class EmulatedDevice {
   uint64_t FSequence = 0;
 
   int FDropReplies = 0;
+  int FHoldReplies = 0;
+  std::vector<std::pair<int, std::vector<uint8_t>>> FHeldReplies;  // interface, report
   bool FDuplicateReplies = false;
   std::optional<size_t> FShortReplies;
   bool FFailWrites = false;

@@ -37,6 +37,16 @@ QByteArray ReadProcFile(const QByteArray& path, size_t maxBytes) {
 
 TProcProcessSource::TProcProcessSource(QString procFolder) : proc_(std::move(procFolder)) {}
 
+quint64 TProcProcessSource::StartTime(qint64 pid) const {
+  // "48213 (rally) S 1 ...": the name may hold blanks and brackets, so the fields are counted
+  // from the last ')'; the start time is the 22nd field, the 20th after it.
+  const QByteArray stat = ReadProcFile(QFile::encodeName(proc_) + '/' + QByteArray::number(pid) + "/stat", 1024);
+  const qsizetype nameEnd = stat.lastIndexOf(')');
+  if (nameEnd < 0) return 0;
+  const QList<QByteArray> fields = stat.mid(nameEnd + 1).simplified().split(' ');
+  return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
 std::optional<TProcessInfo> TProcProcessSource::Read(qint64 pid, bool commandLine) const {
   const QByteArray folder = QFile::encodeName(proc_) + '/' + QByteArray::number(pid) + '/';
   QByteArray name = ReadProcFile(folder + "comm", 64);
@@ -67,6 +77,9 @@ TProcessChanges TProcProcessSource::Poll(bool commandLines) {
   const QByteArray tasks = loadavg.mid(loadavg.indexOf('/') + 1).trimmed();
   if (!loadavg.isEmpty() && tasks == tasks_) return {};
   tasks_ = loadavg.isEmpty() ? QByteArray() : tasks;
+  const qint64 lastPid = tasks.mid(tasks.indexOf(' ') + 1).toLongLong();
+  const bool numbersReused = loadavg.isEmpty() || lastPid < lastPid_;
+  lastPid_ = lastPid;
   std::vector<qint64> running;
   running.reserve(known_.size() + 64);
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(QFile::encodeName(proc_).constData()), ::closedir);
@@ -79,16 +92,30 @@ TProcessChanges TProcProcessSource::Poll(bool commandLines) {
   }
   std::sort(running.begin(), running.end());  // /proc lists them in order already, so this is one pass
   TProcessChanges changes;
-  std::set_difference(known_.begin(), known_.end(), running.begin(), running.end(), std::back_inserter(changes.ended));
-  std::vector<qint64> added;
-  std::set_difference(running.begin(), running.end(), known_.begin(), known_.end(), std::back_inserter(added));
-  for (const qint64 pid : added) {
-    // A program that ended between the listing and the read is not reported at all.
-    if (std::optional<TProcessInfo> process = Read(pid, commandLines)) changes.started.push_back(std::move(*process));
+  std::vector<TKnown> known;
+  known.reserve(running.size());
+  auto before = known_.begin();
+  for (const qint64 pid : running) {
+    for (; before != known_.end() && before->pid < pid; ++before) changes.ended.push_back(before->pid);
+    if (before != known_.end() && before->pid == pid) {
+      const TKnown was = *before++;
+      const quint64 started = numbersReused && was.started != 0 ? StartTime(pid) : was.started;
+      // Gone between the listing and the read (0), or the same program: still known as it was.
+      if (started == 0 || started == was.started) {
+        known.push_back(was);
+        continue;
+      }
+      changes.ended.push_back(pid);  // and a new program under the same number
+    }
+    // A program that ended between the listing and the read is not reported at all. Its pid
+    // stays known, so it is not read again; its end reaches the watcher as that of a program it
+    // never saw, which it passes over.
+    std::optional<TProcessInfo> process = Read(pid, commandLines);
+    known.push_back({pid, process ? StartTime(pid) : 0});
+    if (process) changes.started.push_back(std::move(*process));
   }
-  // A pid that ended before its read stays known, so it is not read again; its end reaches the
-  // watcher as that of a program it never saw, which it passes over.
-  known_ = std::move(running);
+  for (; before != known_.end(); ++before) changes.ended.push_back(before->pid);
+  known_ = std::move(known);
   return changes;
 }
 

@@ -58,7 +58,14 @@ TTrashResult MoveToTrash(const QString& trashFolder, const QString& path, const 
     // The info file is made first and only if new: it claims the name against other programs
     // trashing at the same moment.
     QFile infoFile(infos + QLatin1Char('/') + name + QStringLiteral(".trashinfo"));
-    if (QFileInfo::exists(target) || !infoFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+    if (QFileInfo::exists(target)) continue;
+    if (!infoFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      // Only a name another file holds is worth the next number; any other failure (an info
+      // folder that may not be written, a full disk) would be the same for every name.
+      if (QFileInfo::exists(infoFile.fileName())) continue;
+      return {TOutcome::Failed,
+              QStringLiteral("\"%1\" could not be moved to the trash: %2").arg(path, infoFile.errorString())};
+    }
     const QByteArray infoBytes = info.toUtf8();
     const bool written = infoFile.write(infoBytes) == infoBytes.size() && infoFile.flush();
     QString error = infoFile.errorString();

@@ -219,6 +219,9 @@ void TWheelBaseLink::Gone(THidController& hidCtl, THidDevice* hidDev) {
 }
 
 bool TWheelBaseLink::CheckPresence(THidController& hidCtl) {
+  // The data interface too: unplugged while the system slept, its removal went unheard, and it
+  // would stay checked out on a node that is gone.
+  if (FData && !FData->IsPluggedIn()) hidCtl.CheckIn(FData);
   if (FCommand && FCommand->IsPluggedIn()) return true;
   if (FCommand) hidCtl.CheckIn(FCommand);
   ForgetReads();

@@ -53,7 +53,9 @@ class TThreadQueue {
   // Waits as long as needed for the next item; std::nullopt when the end marker is reached.
   std::optional<T> Pop() {
     std::unique_lock lock(FLock);
-    if (FItems.empty() && !FFinalized) {
+    // A loop: while this taker gathers, another one that didn't have to wait may take the item it
+    // woke for. Only the end marker may end a Pop empty-handed.
+    while (FItems.empty() && !FFinalized) {
       ++FWaiting;
       FReady.wait(lock, [this] { return !FItems.empty() || FFinalized; });
       --FWaiting;

@@ -58,7 +58,7 @@ void TMemIniFile::UpdateFile() const {
   // replace them with the few set since.
   if (!FUnreadable.isEmpty())
     throw EIniFileWriteError(FFileName, QStringLiteral("it could not be read (%1), so it is left as it is").arg(FUnreadable));
-  const QString error = ReplaceFileContent(FFileName, EncodeText(Text(), FEncoding));
+  const QString error = ReplaceFileContent(FFileName, EncodeText(Text(), FEncoding), TMissingFolder::Make);
   if (!error.isEmpty()) throw EIniFileWriteError(FFileName, error);
 }
 

@@ -233,7 +233,7 @@ void TGameRulesPage::btnSaveRulesClick() {
   // The main window takes the rules whether or not this window is still there.
   FHost.RunOnFileWorker([self, host = &FHost, path, text, count = rows.rules.size(),
                          missing = rows.missing]() -> std::function<void()> {
-    const QString error = SaveFileAtomically(path, text);
+    const QString error = SaveFileAtomically(path, text, TMissingFolder::Make);
     return [self, host, path, text, count, missing, error] {
       if (!error.isEmpty()) {
         host->ShowStatus(QStringLiteral("Game rules not saved: ") + error);

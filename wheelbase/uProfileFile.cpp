@@ -278,8 +278,8 @@ QString ProfileValueText(const TFieldDomain& domain, double value) {
   return NumberText(value);
 }
 
-QString SaveFileAtomically(const QString& path, const QByteArray& bytes) {
-  const QString error = ReplaceFileContent(path, bytes);
+QString SaveFileAtomically(const QString& path, const QByteArray& bytes, TMissingFolder missing) {
+  const QString error = ReplaceFileContent(path, bytes, missing);
   return error.isEmpty() ? QString() : QStringLiteral("Could not write \"%1\": %2").arg(path, error);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "settings/uAtomicFile.h"
 #include "wheelbase/uFieldTable.h"
 
 namespace brevak {
@@ -89,7 +90,8 @@ QString ProfileValueText(const TFieldDomain& domain, double value);
 
 // Writes `bytes` to `path` in full or not at all: until the new file is complete the old one, if
 // any, stays as it was, and a failed write leaves nothing behind. Empty on success, else why.
-QString SaveFileAtomically(const QString& path, const QByteArray& bytes);
+// `missing`: whether a folder that isn't there is made (the program's own files) or fails.
+QString SaveFileAtomically(const QString& path, const QByteArray& bytes, TMissingFolder missing = TMissingFolder::Fail);
 
 struct TFileContent {
   QByteArray bytes;

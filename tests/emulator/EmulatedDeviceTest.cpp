@@ -174,6 +174,17 @@ TEST_F(DeviceTest, DropNextReplies) {
   EXPECT_EQ(reply[2], 225) << "the first reply was dropped";
 }
 
+TEST_F(DeviceTest, HeldRepliesComeLateInTheirOrder) {
+  wheel->HoldNextReplies(2);
+  Write(*command, FirmwareRead);
+  Write(*command, JoystickRead);
+  Write(*command, WheelBaseRead);
+  EXPECT_EQ(ReadOne(*command).at(2), 227) << "the third reply is not held";
+  wheel->ReleaseHeldReplies();
+  EXPECT_EQ(ReadOne(*command).at(2), 224);
+  EXPECT_EQ(ReadOne(*command).at(2), 225);
+}
+
 TEST_F(DeviceTest, DuplicateReplies) {
   wheel->SetDuplicateReplies(true);
   Write(*command, FirmwareRead);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "games/uGameRules.h"
 #include "games/uGameWatcher.h"
 #include "games/uSimulatedProcessSource.h"
@@ -125,6 +127,38 @@ TEST(GameWatcher, AGameRunsWhileAnyOfItsProgramsRuns) {
   watcher.SetRules(TGameRules({{"rally", false, {"Rally", 0}, true}}));
   source.End(source.Start("rally"));
   EXPECT_TRUE(watcher.Poll().empty());
+}
+
+// A source whose next poll says what the test wants it to.
+class TScriptedSource : public IProcessSource {
+ public:
+  TProcessChanges Poll(bool) override { return std::exchange(next, {}); }
+  TProcessChanges next;
+};
+
+// The game's pid given to another program between two polls: the game ends; and a launcher that
+// ends as its game starts still leaves the game running.
+TEST(GameWatcher, APidGivenAgainEndsTheGameThatHadIt) {
+  TScriptedSource source;
+  TGameWatcher watcher(source);
+  watcher.SetRules(TGameRules({{"rally*", false, {"Rally", 0}, true}}));
+  source.next.started = {{400, "rally", {}}};
+  ASSERT_EQ(watcher.Poll().size(), 1u);
+
+  source.next = {{{400, "notepad", {}}}, {400}};
+  auto events = watcher.Poll();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_FALSE(events[0].started);
+
+  source.next = {{{500, "rally", {}}}, {}};
+  ASSERT_EQ(watcher.Poll().size(), 1u);
+  source.next = {{{500, "rally", {}}, {501, "rally-game", {}}}, {500}};  // 500 again, and a second program
+  events = watcher.Poll();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_FALSE(events[0].started);
+  EXPECT_TRUE(events[1].started);
+  source.next = {{}, {500}};
+  EXPECT_TRUE(watcher.Poll().empty());  // rally-game still runs
 }
 
 }  // namespace

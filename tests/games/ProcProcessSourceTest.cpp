@@ -81,6 +81,41 @@ TEST(ProcProcessSource, ListsOnlyWhenTheTasksChanged) {
   EXPECT_EQ(changes.started[0].name, "rally");
 }
 
+// Between two polls a game ends and the system, its count of pids gone round, gives the game's
+// pid to another program: the start times tell them apart, so the game's end is not lost.
+TEST(ProcProcessSource, APidGivenAgainIsAnEndAndAStart) {
+  QTemporaryDir proc;
+  const auto write = [&proc](const QString& name, const QByteArray& text) {
+    QFile file(proc.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  // Fields 3..22 of stat: the 22nd is the start time.
+  const auto stat = [](qint64 pid, const QByteArray& name, int started) {
+    return QByteArray::number(pid) + " (" + name + ") S 1 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " +
+           QByteArray::number(started) + " 1000 100\n";
+  };
+  write("loadavg", "0.20 0.18 0.12 1/612 48213\n");
+  AddProcess(proc, 400, "rally", {});
+  write("400/stat", stat(400, "rally) (x", 5000));  // a name with brackets and blanks
+  AddProcess(proc, 401, "bash", {});
+  write("401/stat", stat(401, "bash", 5100));
+  TProcProcessSource source(proc.path());
+  ASSERT_EQ(source.Poll(false).started.size(), 2u);
+
+  AddProcess(proc, 400, "notepad", {});
+  write("400/stat", stat(400, "notepad", 9000));
+  write("loadavg", "0.20 0.18 0.12 1/613 402\n");  // the count went round
+  const TProcessChanges changes = source.Poll(false);
+  EXPECT_EQ(changes.ended, std::vector<qint64>{400});
+  ASSERT_EQ(changes.started.size(), 1u);
+  EXPECT_EQ(changes.started[0].pid, 400);
+  EXPECT_EQ(changes.started[0].name, "notepad");
+
+  write("loadavg", "0.20 0.18 0.12 1/614 403\n");
+  EXPECT_TRUE(source.Poll(false).ended.empty());
+}
+
 TEST(ProcProcessSource, SeesARealProgramStartAndEnd) {
   TProcProcessSource source;
   source.Poll(false);

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "library/uProfileLibrary.h"
+#include "library/uTrash.h"
 
 namespace brevak {
 namespace {
@@ -229,6 +230,22 @@ TEST_F(ProfileLibraryTest, DeletingMovesTheEntryToTheTrashWithItsOrigin) {
   EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + origin + "\nDeletionDate=")) << info.toStdString();
   EXPECT_TRUE(QDateTime::fromString(info.section("DeletionDate=", 1).trimmed(), Qt::ISODate).isValid());
   EXPECT_TRUE(origin.contains("GT%203.json"));
+}
+
+// An info file that can't be written for a reason other than its name being taken (here a name
+// the file system finds too long once ".trashinfo" is added): that failure is the answer, not a
+// run through thousands of numbered names ending in "too many files".
+TEST(Trash, AnInfoFileThatCantBeWrittenSaysWhyAndLeavesTheFile) {
+  QTemporaryDir root;
+  const QString path = root.filePath(QString(250, 'a') + ".json");
+  WriteFile(path, "{}");
+  const QString trash = root.filePath("Trash");
+  const TTrashResult result = MoveToTrash(trash, path, QDateTime::currentDateTime());
+  EXPECT_EQ(result.outcome, TTrashResult::TOutcome::Failed);
+  EXPECT_TRUE(result.message.contains("could not be moved to the trash")) << result.message.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_TRUE(QDir(trash + "/info").isEmpty());
+  EXPECT_TRUE(QDir(trash + "/files").isEmpty());
 }
 
 TEST_F(ProfileLibraryTest, WithoutATrashNothingIsDeletedUntilAskedTo) {

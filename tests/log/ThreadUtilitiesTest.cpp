@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,23 @@ TEST(ThreadQueue, FinalizeWakesEveryWaitingTaker) {
     queue.Finalize();
   }  // joins: hangs (and times out) if a taker is left waiting
   EXPECT_EQ(ended, 4);
+}
+
+// A taker woken by a push gathers; meanwhile a second taker, which didn't have to wait, takes the
+// item. The first one must go back to waiting, not hand out the end marker on a live queue (in a
+// pool that ends a worker for good).
+TEST(ThreadQueue, TakerWhoseItemWasTakenWhileItGatheredWaitsOn) {
+  constexpr auto gather = std::chrono::milliseconds(400);
+  TThreadQueue<int> queue(gather);
+  std::promise<std::optional<int>> firstTook;
+  std::jthread first([&] { firstTook.set_value(queue.Pop()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the first taker is waiting
+  queue.Push(1);
+  EXPECT_EQ(queue.Pop(), 1);  // the second taker, while the first gathers
+  std::future<std::optional<int>> took = firstTook.get_future();
+  took.wait_for(3 * gather);  // the first one's gathering is over
+  queue.Push(2);
+  EXPECT_EQ(took.get(), 2);
 }
 
 TEST(ThreadPool, HandlesEveryItemQueuedBeforeDestruction) {

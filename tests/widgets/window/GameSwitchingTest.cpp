@@ -37,11 +37,13 @@ class TRecordingNotifier : public INotifier {
 };
 
 // A window whose games come from `source` and whose notifications go to `notifier`, with `rules`
-// as its rules file: beside the library's folder, or in the working folder's `rulesFolder`.
+// as its rules file: beside the library's folder, or in the working folder's `rulesFolder` (neither
+// made when `rules` is empty).
 TWindowFixture::TOptions WithGames(TSimulatedProcessSource*& source, TRecordingNotifier*& notifier, QByteArray rules,
                                    QString rulesFolder = {}) {
   TWindowFixture::TOptions options;
   options.beforeStart = [rules, rulesFolder](const QString& settingsPath) {
+    if (rules.isEmpty()) return;  // a fresh install: neither the file nor its folder
     QDir folder = QFileInfo(settingsPath).dir();
     if (!rulesFolder.isEmpty()) {
       folder.mkpath(rulesFolder);
@@ -397,6 +399,24 @@ class GameSwitchingTest : public QObject {
     QTRY_COMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
     QCOMPARE(notifier->shown, QStringList{"rally.exe started: Switched to \"Rally\"."});
     QVERIFY(f.messages.empty());
+  }
+
+  // A fresh install: the rules file's folder isn't there yet, and saving makes it.
+  void rulesAreSavedWhereNoFolderIsYet() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, {}, QStringLiteral("fresh/brevak-config")));
+    QVERIFY(RallyKeptAt540WhileAt900(f));
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    AddRule(*page, QStringLiteral("rally*"));
+
+    Click(*page, "btnSaveRules");
+    QTRY_COMPARE(f.Status(), QStringLiteral("Game rules saved: 1 rule"));
+    QVERIFY(f.messages.empty());
+    QVERIFY(f.ReadFile(QStringLiteral("fresh/brevak-config/game-rules.json")).contains("\"pattern\": \"rally*\""));
+    source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
   }
 
   // Closing the library window asks before it drops rules changed and not saved; "no" keeps it open

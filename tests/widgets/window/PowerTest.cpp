@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSocketNotifier>
@@ -324,12 +325,29 @@ class PowerTest : public QObject {
     QVERIFY(!f.form->CurrentShifter());
   }
 
+  // The wheel base unplugged during the sleep: after the resume both its interfaces go back to
+  // the HID layer, the data interface too, whose removal nobody heard.
+  void wheelBaseUnpluggedWhileAsleepIsLetGoOfWhole() {
+    TWindowFixture f;
+    QVERIFY(f.Settle());
+    QVERIFY(f.form->DataDevice());
+    Dispatch(f, Power(4));
+    QSignalSpy unplugs(&f.form->HIDCtl(), &THidController::OnDeviceUnplug);
+    f.wheel->Unplug();
+    QVERIFY(unplugs.wait());
+    Dispatch(f, Power(7));
+    f.form->DevMonTimer();
+    QCOMPARE(f.Panel(WheelBaseLight), QStringLiteral("Disconnected"));
+    QVERIFY(!f.form->CurrentWheelBase());
+    QVERIFY(!f.form->DataDevice());
+  }
+
   void endOfSessionQuery() {
     TWindowFixture f(TWindowFixture::NoDevices());
     TMessage query{QueryEndSessionMessage, 0, 0, 0};
     QCOMPARE(Dispatch(f, query), QStringList{QStringLiteral("Windows is requesting shutdown mode")});
     QCOMPARE(f.form->SystemMessage(query), true);
-    QVERIFY(f.form->Closing());
+    QVERIFY(!f.form->Closing());  // only asked: the logout may yet be cancelled
     query.Result = 0;
     f.form->SystemMessage(query);
     QCOMPARE(query.Result, intptr_t(1));
@@ -344,13 +362,28 @@ class PowerTest : public QObject {
   void endOfSession() {
     QFETCH(qulonglong, ends);
     QFETCH(int, exitCode);
-    TWindowFixture f(TWindowFixture::NoDevices());
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TMessage query{QueryEndSessionMessage, 0, 0, 0};
     TMessage end{EndSessionMessage, uintptr_t(ends), SIGTERM, 7};
-    QCOMPARE(RunProgram([&] { f.form->SystemMessage(end); }), exitCode);
+    QCOMPARE(RunProgram([&] {
+               f.form->SystemMessage(query);
+               f.form->SystemMessage(end);
+             }),
+             exitCode);
     QCOMPARE(f.LogMessages().filter(QStringLiteral("closing")), QStringList{EndLine(SIGTERM)});
     QCOMPARE(end.Result, intptr_t(0));
     // A real end leaves its last line on disk before the window goes.
     if (ends) QVERIFY(f.ReadFile(QStringLiteral("application.log")).endsWith("] " + EndLine(SIGTERM).toUtf8() + "\r\n"));
+    if (ends) return;
+    // Cancelled, the program still deals with its devices: a reply is taken, an unplug is seen and
+    // a profile loads.
+    QVERIFY(f.Sync(*f.wheel, EmulatedWheelBase::CommandInterface));
+    f.shifter->Unplug();
+    QTRY_COMPARE(f.Panel(ShifterLight), QStringLiteral("Disconnected"));
+    f.wheel->ClearReceived();
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QTRY_VERIFY(f.WheelRequests().contains(QStringLiteral("Wheelbase")));  // the load's write-back
   }
 
   void systemCommandIsLeftToTheDefaultHandling() {
