@@ -66,6 +66,7 @@ class THidDevice;
 class TMarlConfig;
 class TProtocolTrace;
 class TThreadFileLog;
+class TLiveReportTally;
 struct TThreadFileLogOptions;
 class TFormSettings;
 template <typename T>
@@ -175,9 +176,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // --- status and log ---
   void SetAppStatus(const QString& msg);
   void SetSysLog(const QString& msg);
-  // A line with its time prefix, for the memo, the diagnostics and "application.log"; a report's
-  // hex line that "application.log" may drop, counted, when the disk can't keep up and `streamed`
-  // says it is a live-figure report.
+  // A line with its time prefix, for the memo, the diagnostics and "application.log". With
+  // `streamed` (a live-figure report's hex line) "application.log" only counts it, and says once a
+  // minute how many it left out.
   void LogStampedLine(const QString& line, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
   // What a screen reader reads for the status bar: the lights, the last message and the firmware
@@ -264,6 +265,8 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // --- profile files and diagnostics ---
   void ExportProfile1Click();    // File > Export profile…
   void ImportProfile1Click();    // File > Import profile…
+  // A profile file imported as File > Import profile… imports it (handed over by the desktop).
+  void OpenProfileFile(const QString& fileName);
   void SaveDiagnostics1Click();  // Help > Save diagnostics…
   void ProfileLibrary1Click();   // File > Profile library…: shows the library's window
   // What the controls hold, as a profile file holds it. A field whose control holds no number
@@ -418,6 +421,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   bool FEnumerating = false;
   bool FStartup = true;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
+  std::unique_ptr<TLiveReportTally> FLiveReports;  // the live reports "application.log" leaves out
   // What the views are given; the views are the tab pages' children.
   std::unique_ptr<TViewContext> FViewContext;
   TDebugView* FDebugView = nullptr;

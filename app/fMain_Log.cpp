@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app/fMain.h"
+#include "log/uLiveReportTally.h"
 #include "log/uLogTime.h"
 #include "log/uThreadFileLog.h"
 #include "views/TDebugView.h"
@@ -54,7 +55,11 @@ void TMainForm::ShowStatus(const QString& text) {
 void TMainForm::LogStampedLine(const QString& line, bool streamed) {
   FDebugView->AddLogLine(line, streamed);
   FDiagnosticsLog.Add(line, streamed);
-  FThreadFileLog->LogStamped(ApplicationLog, line, streamed ? TLogLine::Droppable : TLogLine::Kept);
+  // A live-figure report's line is the Debug tab's alone: the file gets a count of them a minute.
+  if (streamed)
+    FLiveReports->Count();
+  else
+    FThreadFileLog->LogStamped(ApplicationLog, line);
 }
 
 void TMainForm::FlushLogView() { FDebugView->FlushLogView(); }

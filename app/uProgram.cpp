@@ -1,14 +1,21 @@
 #include "app/uProgram.h"
 
+#include <cstdio>
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 #include "app/fMain.h"
+#include "app/uCommandRun.h"
+#include "app/uInstance.h"
 #include "app/uLocations.h"
+#include "app/uWindowInstance.h"
 #include "games/uSimulatedProcessSource.h"
 
 namespace brevak {
@@ -26,6 +33,28 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
   qtArgv.push_back(nullptr);
   int qtArgc = static_cast<int>(qtArgv.size()) - 1;
   QApplication app(qtArgc, qtArgv.data());
+
+  // One copy at a time: a second start shows the first one's window and ends. The object is on the
+  // bus before the name, so that a start in between finds both.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  TInstanceService service;
+  const bool onBus = bus.isConnected() && bus.registerVirtualObject(ApplicationPath(program), &service);
+  TInstanceClaim claim = ClaimInstance(program, onBus ? bus : QDBusConnection(QString()), InstanceLockPath(program));
+  const QByteArray name = ProgramName(program).toLocal8Bit();
+  if (claim.state == TInstanceClaim::RunningElsewhere) {
+    std::fprintf(stderr, "%s: already running in this session (without a session bus it can't be asked to show "
+                 "its window)\n", name.constData());
+    return ExitRefused;
+  }
+  if (claim.state == TInstanceClaim::RunningOnBus) {
+    // Started with the session while the user had started it already: nothing to show.
+    if (arguments.tray) return ExitDone;
+    QString error;
+    if (TInstanceClient(program, bus).Activate(error)) return ExitDone;
+    std::fprintf(stderr, "%s: already running, but it did not show its window: %s\n", name.constData(),
+                 qPrintable(error));
+    return ExitRefused;
+  }
   const TLocations locations = ResolveLocations(CurrentLocationInputs());
   // The logs are written relative to the working folder: an installed program moves there.
   QString logFolderProblem;
@@ -50,6 +79,9 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
   options.startInTray = arguments.tray;
   options.demo = program == TProgram::Demo;
   TMainForm mainForm(std::move(options));
+  TWindowInstanceHost host(mainForm);
+  service.SetHost(host);
+  if (!claim.problem.isEmpty()) mainForm.SetSysLog(claim.problem);
   if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
   if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
   mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
@@ -64,6 +96,32 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
     });
   }
   return app.exec();
+}
+
+int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& arguments,
+                          const TBackendFactory& makeBackend) {
+  int argc = 1;
+  QCoreApplication app(argc, argv);
+  QString outText;
+  int status = ExitDone;
+  {
+    QTextStream out(&outText), err(stderr);
+    TInstanceClient running(program, QDBusConnection::sessionBus());
+    if (running.Running()) {
+      status = RunCommand(arguments, running, out, err);
+    } else {
+      (void)makeBackend;
+      err << ProgramName(program) << ": no running copy to take the command\n";
+      return ExitRefused;
+    }
+  }
+  // Standard output may be a full disk or /dev/full.
+  const QByteArray bytes = outText.toUtf8();
+  if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: could not write to standard output\n", qPrintable(ProgramName(program)));
+    return arguments.command == TCommandKind::WithProfile ? status : ExitOutputFailed;
+  }
+  return status;
 }
 
 }  // namespace brevak
