@@ -169,7 +169,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
                  (FDemo ? QStringLiteral(" (demo: emulated wheel base and shifter)") : QString()));
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
-  FStartup = true;
+  FStartup = options.loadStoredProfile;
   ui->PageControl->setCurrentWidget(ui->TabBase);
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);

@@ -143,6 +143,10 @@ struct TMainFormOptions {
   // The demo: the devices are emulated inside the program. The caption says so, and Device access
   // lists the emulated devices instead of the hidraw nodes.
   bool demo = false;
+  // The first wheel base to connect loads the on-device profile remembered in the settings. Off for
+  // a command of the command line carried out without showing the window: it sends what it was
+  // asked, and reads the wheel base's settings as any later connection does.
+  bool loadStoredProfile = true;
 };
 
 class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGameSwitchTarget {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -63,7 +64,7 @@ QString ResultText(const TCommandResult& result, bool json) {
   return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Indented));
 }
 
-int RunChild(const QStringList& commandLine, QString& error) {
+int RunChild(const QStringList& commandLine, const QString& folder, QString& error) {
   std::vector<QByteArray> words;
   for (const QString& word : commandLine) words.push_back(word.toLocal8Bit());
   std::vector<char*> argv;
@@ -88,8 +89,13 @@ int RunChild(const QStringList& commandLine, QString& error) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const QByteArray where = QFile::encodeName(folder);
+  if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, where.constData());
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   int status = 0;
   if (spawned == 0) {
@@ -108,7 +114,8 @@ int RunChild(const QStringList& commandLine, QString& error) {
   return 1;
 }
 
-int RunCommand(const TArguments& arguments, ICommandExecutor& executor, QTextStream& out, QTextStream& err) {
+int RunCommand(const TArguments& arguments, ICommandExecutor& executor, QTextStream& out, QTextStream& err,
+               const QString& folder) {
   const TPreparedCall prepared = PrepareCall(arguments);
   if (arguments.command != TCommandKind::WithProfile) {
     const TCommandResult result = prepared.refused ? *prepared.refused : executor.Run(prepared.call);
@@ -122,7 +129,7 @@ int RunCommand(const TArguments& arguments, ICommandExecutor& executor, QTextStr
   err.flush();
   out.flush();
   QString error;
-  const int status = RunChild(arguments.commandLine, error);
+  const int status = RunChild(arguments.commandLine, folder, error);
   if (!error.isEmpty()) err << error << "\n";
   if (begun.exitCode == ExitDone) err << ResultText(executor.EndProfileRun(), false);
   return status;

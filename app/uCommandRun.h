@@ -29,13 +29,15 @@ TPreparedCall PrepareCall(const TArguments& arguments);
 QString ResultText(const TCommandResult& result, bool json);
 
 // Runs `commandLine` (a program looked up on PATH and its arguments) with this process's standard
-// streams, and waits for it. SIGINT, SIGTERM, SIGHUP and SIGQUIT that reach this process while it
+// streams, in `folder` (empty: this process's working folder), and waits for it. SIGINT, SIGTERM, SIGHUP and SIGQUIT that reach this process while it
 // waits are passed on to it. Its exit status, 128 + the signal's number when a signal ended it, or
 // 127 (with `error`) when it could not be started.
-int RunChild(const QStringList& commandLine, QString& error);
+int RunChild(const QStringList& commandLine, const QString& folder, QString& error);
 
 // Carries out the command of `arguments` with `executor`: one line (or JSON) on `out` and the exit
-// status. With --with-profile, `out` stays the command's: what this process says goes to `err`.
-int RunCommand(const TArguments& arguments, ICommandExecutor& executor, QTextStream& out, QTextStream& err);
+// status. With --with-profile, `out` stays the command's: what this process says goes to `err`, and
+// the command runs in `folder` (empty: this process's working folder).
+int RunCommand(const TArguments& arguments, ICommandExecutor& executor, QTextStream& out, QTextStream& err,
+               const QString& folder = {});
 
 }  // namespace brevak

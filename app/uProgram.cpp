@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QTextStream>
 #include <QDBusConnection>
 #include <QDir>
@@ -13,6 +12,7 @@
 
 #include "app/fMain.h"
 #include "app/uCommandRun.h"
+#include "app/uHeadless.h"
 #include "app/uInstance.h"
 #include "app/uLocations.h"
 #include "app/uWindowInstance.h"
@@ -23,6 +23,26 @@ namespace brevak {
 namespace {
 constexpr int SimulatedGameStartMs = 5000;
 constexpr int SimulatedGameRunMs = 60000;
+
+// The window's options for where this process keeps its files; the working folder moves to the log
+// folder, where the logs are written. `notes`: the log's lines about the choice.
+TMainFormOptions LocatedOptions(TProgram program, const TBackendFactory& makeBackend, QStringList& notes) {
+  const TLocations locations = ResolveLocations(CurrentLocationInputs());
+  // The logs are written relative to the working folder: an installed program moves there.
+  if (!QDir().mkpath(locations.logFolder) || !QDir::setCurrent(locations.logFolder))
+    notes << QStringLiteral("Could not use the log folder ") + QDir::toNativeSeparators(locations.logFolder);
+  QDir().mkpath(QFileInfo(locations.settingsFile).absolutePath());
+  if (!locations.warning.isEmpty()) notes << locations.warning;
+  notes << QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
+               QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath());
+  TMainFormOptions options;
+  options.hidBackend = makeBackend();
+  options.settingsPath = locations.settingsFile;
+  options.profileLibrary = locations.profileLibrary;
+  options.trashFolder = locations.trashFolder;
+  options.demo = program == TProgram::Demo;
+  return options;
+}
 }  // namespace
 
 int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
@@ -55,20 +75,10 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
                  qPrintable(error));
     return ExitRefused;
   }
-  const TLocations locations = ResolveLocations(CurrentLocationInputs());
-  // The logs are written relative to the working folder: an installed program moves there.
-  QString logFolderProblem;
-  if (!QDir().mkpath(locations.logFolder) || !QDir::setCurrent(locations.logFolder))
-    logFolderProblem = QStringLiteral("Could not use the log folder ") + QDir::toNativeSeparators(locations.logFolder);
-  QDir().mkpath(QFileInfo(locations.settingsFile).absolutePath());
-
-  TMainFormOptions options;
-  options.hidBackend = makeBackend();
-  options.settingsPath = locations.settingsFile;
+  QStringList notes;
+  TMainFormOptions options = LocatedOptions(program, makeBackend, notes);
   options.completeAfterFirstPaint = true;
   options.buildTabsWhenShown = true;
-  options.profileLibrary = locations.profileLibrary;
-  options.trashFolder = locations.trashFolder;
   // The demo's game: the window learns of it as of any program, from the rules.
   TSimulatedProcessSource* game = nullptr;
   if (arguments.simulateGame) {
@@ -77,15 +87,11 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
     options.processSource = std::move(source);
   }
   options.startInTray = arguments.tray;
-  options.demo = program == TProgram::Demo;
   TMainForm mainForm(std::move(options));
   TWindowInstanceHost host(mainForm);
   service.SetHost(host);
   if (!claim.problem.isEmpty()) mainForm.SetSysLog(claim.problem);
-  if (!logFolderProblem.isEmpty()) mainForm.SetSysLog(logFolderProblem);
-  if (!locations.warning.isEmpty()) mainForm.SetSysLog(locations.warning);
-  mainForm.SetSysLog(QStringLiteral("Settings file: ") + QDir::toNativeSeparators(locations.settingsFile) +
-                     QStringLiteral("; log folder: ") + QDir::toNativeSeparators(QDir::currentPath()));
+  for (const QString& note : notes) mainForm.SetSysLog(note);
   if (windowCreated) windowCreated();
   mainForm.ShowAtStart();
   if (game) {
@@ -100,8 +106,12 @@ int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const
 
 int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& arguments,
                           const TBackendFactory& makeBackend) {
-  int argc = 1;
-  QCoreApplication app(argc, argv);
+  // Without a running copy the window is made but never shown: Qt's offscreen platform needs no
+  // display. Given as an argument, not in the environment, which a --with-profile command inherits.
+  char platform[] = "-platform", offscreen[] = "offscreen";
+  char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+  int qtArgc = 3;
+  QApplication app(qtArgc, qtArgv);
   QString outText;
   int status = ExitDone;
   {
@@ -110,9 +120,19 @@ int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& argu
     if (running.Running()) {
       status = RunCommand(arguments, running, out, err);
     } else {
-      (void)makeBackend;
-      err << ProgramName(program) << ": no running copy to take the command\n";
-      return ExitRefused;
+      // The window is made, never shown, for each command: the same checks and packets as the
+      // running window's. It moves this process to the log folder; the command of --with-profile
+      // runs where it was started.
+      const QString startFolder = QDir::currentPath();
+      THeadlessCommands headless([program, makeBackend, line = arguments.commandLine] {
+        QStringList notes;
+        TMainFormOptions options = LocatedOptions(program, makeBackend, notes);
+        options.loadStoredProfile = false;
+        auto form = std::make_unique<TMainForm>(std::move(options));
+        for (const QString& note : notes) form->SetSysLog(note);
+        return form;
+      });
+      status = RunCommand(arguments, headless, out, err, startFolder);
     }
   }
   // Standard output may be a full disk or /dev/full.
