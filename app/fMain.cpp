@@ -1,6 +1,7 @@
 // The main window's frame: start-up, lifecycle, menu, tab show handlers and the layout timers.
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
@@ -124,10 +125,6 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
-  FProfileLibraryFolder = options.profileLibrary.isEmpty() ? QDir::current().filePath(QStringLiteral("profiles"))
-                                                           : options.profileLibrary;
-  FTrashFolder = options.trashFolder;
-  MakeGameSwitching(options);
   TThreadFileLogOptions logOptions = ApplicationLogOptions();
   FLiveReports = std::make_unique<TLiveReportTally>(
       [this, file = logOptions.rotation.fileName](const QString& line) { FThreadFileLog->Log(file, line); });
@@ -146,6 +143,7 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FBuildTabsWhenShown = options.buildTabsWhenShown;
   FBaseView->Build();
   uiBase = &FBaseView->Form();
+  MakeProfileService(options);
   FWheelBaseLink->UseChannel(*FChannel, [this] { return SelectedProfileSlot(); });
 
   // The timers are the window's children under their own names, like every other component.
@@ -170,6 +168,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
   FStartup = options.loadStoredProfile;
+  // Without the start-up's load, the profile the settings remember is still the selected one: the
+  // packets carry its slot, and it is the active profile.
+  if (!FStartup) uiBase->cProfiles->setCurrentIndex(ReadActiveProfile(*FMarlConfig));
   ui->PageControl->setCurrentWidget(ui->TabBase);
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
@@ -211,7 +212,7 @@ void TMainForm::CompleteStart(std::unique_ptr<IHidBackend> hidBackend) {
   FFormSettings = std::make_unique<TFormSettings>(this, *FViewContext);
   FFileWork = std::make_unique<TThreadPool<std::function<void()>>>(
       [](std::function<void()>& work, TSimpleThread&) { work(); }, 1);
-  StartGameSwitching();
+  FProfileService->StartGameSwitching();
   MakeTray();
   FSystemEvents = std::make_unique<TSystemEventSources>(this, [this](TMessage& message) {
     bool handled = false;
@@ -268,16 +269,12 @@ void TMainForm::ConnectHandlers() {
   connect(&DevMon, &QTimer::timeout, this, Guarded(this, &TMainForm::DevMonTimer));
   connect(&WidthController, &QTimer::timeout, this, Guarded(this, &TMainForm::WidthControllerTimer));
   connect(&timerTips, &QTimer::timeout, this, Guarded(this, &TMainForm::timerTipsTimer));
-  connect(&GameWatch, &QTimer::timeout, this, Guarded(this, &TMainForm::GameWatchTimer));
   // A switch that waited for the wheel base happens once it is connected, after the profile load
-  // that the first connection starts. Queued: the load starts, and ends, after these signals.
-  const auto connected = [this] {
-    RunGuarded([this] {
-      if (WheelBaseConnected()) FGameSwitcher->WheelBaseConnected();
-    });
-  };
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, this, connected, Qt::QueuedConnection);
-  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoaded, this, connected, Qt::QueuedConnection);
+  // that the first connection starts, or once a load under way ends. Queued: the load starts, and
+  // ends, after these signals.
+  const auto ready = Guarded(FProfileService, &TProfileService::WheelBaseReady);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::connected, FProfileService, ready, Qt::QueuedConnection);
+  connect(FWheelBaseLink.get(), &TWheelBaseLink::profileLoadEnded, FProfileService, ready, Qt::QueuedConnection);
   connect(&timShifterReport, &QTimer::timeout, this, [] { qCDebug(lcTrace) << "Running"; });
 
   // The HID layer's events; its handlers guard themselves and log what they catch.

@@ -43,8 +43,8 @@
 #include "device/HidBackend.h"
 #include "log/uDiskRoom.h"
 #include "settings/uThemes.h"
+#include "games/uProcessSource.h"
 #include "games/uGameSwitcher.h"
-#include "views/fProfileLibrary.h"
 #include "wheelbase/uPacket.h"
 
 class QAction;
@@ -91,7 +91,8 @@ struct TTelemetryReport;
 class TDebugView;
 struct TViewContext;
 struct TObjectRow;
-struct TProfileBinding;
+class TProfileService;
+class TFormProfileLibrary;
 
 // The status panels the window writes to (the others keep their initial texts).
 enum TStatusPanel : int {
@@ -149,7 +150,7 @@ struct TMainFormOptions {
   bool loadStoredProfile = true;
 };
 
-class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGameSwitchTarget {
+class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
   explicit TMainForm(TMainFormOptions options, QWidget* parent = nullptr);  // FormCreate
@@ -180,6 +181,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // --- status and log ---
   void SetAppStatus(const QString& msg);
   void SetSysLog(const QString& msg);
+  // The library window's and the game switcher's status line, also a line of "application.log":
+  // what changed the profiles can be looked up afterwards.
+  void ShowStatus(const QString& text);
   // A line with its time prefix, for the memo, the diagnostics and "application.log". With
   // `streamed` (a live-figure report's hex line) "application.log" only counts it, and says once a
   // minute how many it left out.
@@ -273,10 +277,8 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   void OpenProfileFile(const QString& fileName);
   void SaveDiagnostics1Click();  // Help > Save diagnostics…
   void ProfileLibrary1Click();   // File > Profile library…: shows the library's window
-  // What the controls hold, as a profile file holds it. A field whose control holds no number
-  // is left out and named in `unreadable`; so are the Preferences until they hold the wheel
-  // base's configuration (or a file's), which `leftOut` then says.
-  QByteArray CurrentProfile(QStringList& unreadable, QString& leftOut);
+  // Export, import, the library's entries, the active profile and the game switching.
+  TProfileService& ProfileService() { return *FProfileService; }
   // --- live telemetry ---
   void LiveTelemetry1Click();  // View > Live telemetry: opens the window, or closes it while it shows
   // Hand a live report to the Live telemetry window, once it has been opened. False while it
@@ -323,6 +325,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   THidDevice* CurrentShifter() const;
   THidDevice* DataDevice() const;
   TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
+  const TShifterLink& ShifterLink() const { return *FShifterLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
   THidController& HIDCtl() { return *FHIDCtl; }
@@ -361,41 +364,9 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   // Runs `work` on the file worker, then what it returns on the main thread: files are read and
   // written off the main thread, one after the other.
   void RunFileWork(std::function<std::function<void()>()> work);
-  // The controls a profile file reads and fills, the Hardware tab built first if it wasn't.
-  std::vector<TProfileBinding> ProfileControls();
-  // A profile file's text checked against the wheel base's ranges and filled into the controls:
-  // without `sendTo` once the user accepts its difference table, else at once, then sent (0: as
-  // Apply sends; 1..5: kept in that on-device profile as Save keeps it). `name` is the file's or
-  // the library entry's. `generalAsked`: the wheel base's general configuration was asked for first,
-  // so that the Preferences are compared with it rather than with the form's defaults.
-  void ImportProfile(const QString& name, const TFileContent& content, std::optional<int> sendTo,
-                     bool generalAsked = false);
-  // What a profile filled into the controls goes on to: sent as Apply sends, or kept in on-device
-  // profile `slot` (1..5); `preferences`: it set fields of the Preferences, which go too.
-  void SendFilledProfile(int slot, bool preferences);
-  // The library window's host.
-  QByteArray CurrentProfileText(QString& problem) override;
-  void RunOnFileWorker(std::function<std::function<void()>()> work) override { RunFileWork(std::move(work)); }
-  void UseProfile(const QString& name, const TFileContent& content, int slot) override;
-  std::vector<TProfileDifference> Differences(const QByteArray* first, const QByteArray& second,
-                                              QString& error) override;
-  QHash<QString, QString> FieldCaptions() override;
-  // The library window's and the game switcher's status line, also a line of "application.log":
-  // what changed the profiles can be looked up afterwards.
-  void ShowStatus(const QString& text) override;
-  TMarlConfig& Settings() override { return *FMarlConfig; }
-  QString GameRulesFile() override { return FGameRulesFile; }
-  TGameRulesReading GameRules() override { return FGameRules; }
-  // Per-game switching: the rules file is read on the file worker; with rules, the watcher is polled
-  // once a second and the switcher works on the controls.
-  void MakeGameSwitching(TMainFormOptions& options);  // in the constructor
-  void StartGameSwitching();                         // once the HID layer works
-  void UseGameRules(const QString& path, const TFileContent& content) override;
-  void GameWatchTimer();
-  bool HasUnsentEdits() const override;
-  bool WheelBaseConnected() const override;
-  TProfileChoice ActiveProfile() const override;
-  QString Activate(const TProfileChoice& profile) override;
+  // The profile service, shown by the window: its fields are the controls of the Base and Hardware
+  // tabs and the Preferences (in the constructor).
+  void MakeProfileService(TMainFormOptions& options);
   // The general configuration the wheel base reported, in the Preferences.
   void ShowConfiguration(uint8_t objectType);
   // The tray: made once the start completes, shown while it holds the program.
@@ -462,14 +433,7 @@ class TMainForm : public QMainWindow, private IProfileLibraryHost, private IGame
   bool FDevicesListed = false;  // the HID layer has listed the devices once
   // Kept from the constructor until the start completes after the first paint.
   std::unique_ptr<IHidBackend> FBackendAfterFirstPaint;
-  QString FProfileLibraryFolder, FTrashFolder, FGameRulesFile;
-  TGameRulesReading FGameRules;  // the rules switched by, and what their file held that could not be read
-  QString FActiveEntry;  // the library entry last applied or stored, until an on-device profile is selected
-  std::unique_ptr<IProcessSource> FProcessSource;  // none: no game is watched
-  std::unique_ptr<INotifier> FNotifier;
-  std::unique_ptr<TGameWatcher> FGameWatcher;
-  std::unique_ptr<TGameSwitcher> FGameSwitcher;
-  QTimer GameWatch;
+  TProfileService* FProfileService = nullptr;  // the window's child
   TFormProfileLibrary* FLibraryWindow = nullptr;  // a window of its own, owned as a child; made when first opened
   TTelemetryWindow* FTelemetry = nullptr;  // a window of its own, owned as a child; made when first opened
   TDiagnosticsLog FDiagnosticsLog;         // the log's lines for Help > Save diagnostics…

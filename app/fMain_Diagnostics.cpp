@@ -7,6 +7,7 @@
 #include <QSysInfo>
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "app/uDiagnostics.h"
 #include "links/TWheelBaseLink.h"
 #include "views/uDialogs.h"
@@ -53,7 +54,7 @@ void TMainForm::SaveDiagnostics1Click() {
   d.settingsPath = FMarlConfig->Path();
   if (FProtocolTrace->IsOn()) d.protocolTraceFile = FProtocolTrace->FileName();
   QString leftOut;
-  d.profile = CurrentProfile(d.profileNotes, leftOut);
+  d.profile = FProfileService->CurrentProfile(d.profileNotes, leftOut);
   if (!leftOut.isEmpty()) d.profileNotes << leftOut;
   d.log = FDiagnosticsLog.Lines();
   d.logSkipped = FDiagnosticsLog.SkippedLines();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "links/TShifterLink.h"
 #include "links/TWheelBaseLink.h"
 #include "device/uHidController.h"
@@ -102,9 +103,8 @@ bool TMainForm::HIDCtlEnumerate(THidDevice* hidDev, int idx) {
           RequestJoystickConfig();
           RequestMotorConfig();
           FStartup = false;
-          uiBase->cProfiles->setCurrentIndex(FBaseView->ReadActiveProfile());
           SetSysLog(QStringLiteral("Applying profile configuration"));
-          btnLoadProfileClick();
+          FProfileService->LoadProfile(ReadActiveProfile(*FMarlConfig) + 1);
         } else {
           ReadBaseSettings();
           ReadHardwareSettings();

@@ -2,6 +2,8 @@
 // load's marks, the wheel base link's and the shifter's, are read here too.
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
+#include "ui_TabBase.h"
 #include "views/controls/TImage32.h"
 #include "device/uHidController.h"
 #include "links/TShifterLink.h"
@@ -17,7 +19,7 @@ void TMainForm::btnLoadProfileClick() { FBaseView->btnLoadProfileClick(); }
 void TMainForm::btnSaveProfileClick() { FBaseView->btnSaveProfileClick(); }
 void TMainForm::btnCalibrateClick() { FBaseView->btnCalibrateClick(); }
 void TMainForm::btnCenterizeClick() { FBaseView->btnCenterizeClick(); }
-void TMainForm::StoreActiveProfile() { FBaseView->StoreActiveProfile(); }
+void TMainForm::StoreActiveProfile() { brevak::StoreActiveProfile(*FMarlConfig, uiBase->cProfiles->currentIndex()); }
 uint8_t TMainForm::SelectedProfileSlot() const { return FBaseView->SelectedProfileSlot(); }
 void TMainForm::ReadBaseSettings() { FBaseView->ReadSettings(); }
 void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) { FBaseView->LimitFilterCutOffs(ffbFreq); }

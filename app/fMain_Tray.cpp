@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "app/uAutostart.h"
 #include "app/uQtTray.h"
 #include "library/uProfileLibrary.h"
@@ -124,15 +125,15 @@ void TMainForm::Quit() {
 void TMainForm::SetTrayMenu() {
   TTrayMenuActions actions;
   actions.pick = [this](const TProfileChoice& profile) {
-    RunGuarded([&] { FGameSwitcher->Pick(QStringLiteral("From the tray menu"), profile); });
+    RunGuarded([&] { FProfileService->Switcher().Pick(QStringLiteral("From the tray menu"), profile); });
   };
   actions.showWindow = Guarded(this, &TMainForm::ShowFromTray);
   actions.quit = Guarded(this, &TMainForm::Quit);
-  FTray->SetMenu(TrayMenu(ActiveProfile(), FTrayEntries, actions));
+  FTray->SetMenu(TrayMenu(FProfileService->ActiveProfile(), FTrayEntries, actions));
 }
 
 void TMainForm::ListTrayEntries() {
-  RunFileWork([this, library = TProfileLibrary(FProfileLibraryFolder, FTrashFolder)]() -> std::function<void()> {
+  RunFileWork([this, library = FProfileService->Library()]() -> std::function<void()> {
     QStringList names;
     for (const TLibraryEntry& entry : library.Entries())
       if (entry.error.isEmpty()) names << entry.name;  // a damaged file can't be applied
@@ -145,7 +146,7 @@ void TMainForm::ListTrayEntries() {
 }
 
 void TMainForm::RefreshTrayToolTip() {
-  const QString tip = QApplication::applicationName() + QStringLiteral(": ") + ActiveProfile().Text();
+  const QString tip = QApplication::applicationName() + QStringLiteral(": ") + FProfileService->ActiveProfile().Text();
   if (tip == FTrayToolTip) return;
   FTrayToolTip = tip;
   FTray->SetToolTip(tip);

@@ -17,6 +17,7 @@
 #include "app/uLocations.h"
 #include "app/uWindowInstance.h"
 #include "games/uSimulatedProcessSource.h"
+#include "views/uDialogs.h"
 
 namespace brevak {
 
@@ -116,10 +117,22 @@ int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& argu
   int status = ExitDone;
   {
     QTextStream out(&outText), err(stderr);
-    TInstanceClient running(program, QDBusConnection::sessionBus());
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    TInstanceClient running(program, bus);
+    // Without a session bus, a copy that runs holds the lock and can't be reached: the command
+    // would take the devices from under it.
+    QString lockProblem;
+    const std::unique_ptr<TInstanceLock> lock =
+        bus.isConnected() ? nullptr : TInstanceLock::Take(InstanceLockPath(program), lockProblem);
     if (running.Running()) {
       status = RunCommand(arguments, running, out, err);
+    } else if (!bus.isConnected() && !lock && lockProblem.isEmpty()) {
+      err << ProgramName(program) << ": already running in this session, and without a session bus it can't be "
+          << "given the command\n";
+      return ExitRefused;
     } else {
+      // A refusal is the command's line; no message box waits for someone to close it.
+      SetMessageBoxHandler([](QWidget*, TMessageKind, const QString&, const QString&) {});
       // The window is made, never shown, for each command: the same checks and packets as the
       // running window's. It moves this process to the log folder; the command of --with-profile
       // runs where it was started.

@@ -52,8 +52,15 @@ TCommandDone TCommandService::Telling(TCommandDone done) {
   };
 }
 
-void TCommandService::WhenReady(std::function<void()> go, TCommandDone done) {
-  const auto ready = [this] { return FLink.Command() && !FLink.ProfileLoading(); };
+void TCommandService::WhenReady(bool records, std::function<void()> go, TCommandDone done) {
+  const auto ready = [this, records] {
+    if (!FLink.Command() || FLink.ProfileLoading()) return false;
+    if (!records) return true;
+    for (const uint8_t type : {ObjectType::WheelBaseConfig, ObjectType::UserEffectConfig, ObjectType::JoystickConfig,
+                               ObjectType::MotorConfig})
+      if (!FLink.Knows(type)) return false;
+    return true;
+  };
   if (ready()) {
     go();
     return;
@@ -68,13 +75,17 @@ void TCommandService::WhenReady(std::function<void()> go, TCommandDone done) {
     go();
   });
   QTimer::singleShot(FWaits.wheelBase, wait, [this, wait] {
-    wait->End({ExitNoWheelBase, QStringLiteral("No wheel base found: nothing was sent."), Status()});
+    if (FLink.Command())
+      wait->End({ExitNoAnswer, QStringLiteral("The wheel base did not answer: nothing was sent."), Status()});
+    else
+      wait->End({ExitNoWheelBase, QStringLiteral("No wheel base found: nothing was sent."), Status()});
   });
 }
 
 void TCommandService::Confirm(TCommandResult result, TCommandDone done) {
   auto* wait = new TOnce(this, std::move(done));
-  connect(&FLink, &TWheelBaseLink::firmwareArrived, wait, [wait, result] { wait->End(result); });
+  // Queued: the reply is acknowledged first, and the command's line is the last the status bar shows.
+  connect(&FLink, &TWheelBaseLink::firmwareArrived, wait, [wait, result] { wait->End(result); }, Qt::QueuedConnection);
   QTimer::singleShot(FWaits.answer, wait, [wait, result] {
     TCommandResult silent = result;
     silent.exitCode = ExitNoAnswer;
@@ -93,6 +104,7 @@ void TCommandService::Run(const TCommandCall& call, TCommandDone done) {
   switch (call.kind) {
     case TCommandKind::Status:
       WhenReady(
+          false,
           [this, done] {
             Confirm({ExitDone, {}, {}}, [this, done](const TCommandResult& answered) {
               TCommandResult result{answered.exitCode, {}, Status()};
@@ -110,6 +122,7 @@ void TCommandService::Run(const TCommandCall& call, TCommandDone done) {
       const QString what = QStringLiteral("Profile %1").arg(call.slot);
       if (FProfiles.HasUnsentEdits()) return done({ExitRefused, HeldBack(what, "loaded"), {}});
       WhenReady(
+          false,
           [this, done, what, slot = call.slot] {
             FProfiles.LoadProfile(slot, [done, what](const QString& error) {
               if (error.isEmpty())
@@ -123,7 +136,7 @@ void TCommandService::Run(const TCommandCall& call, TCommandDone done) {
     }
     case TCommandKind::Apply:
     case TCommandKind::Store:
-      WhenReady([this, call, done] { Send(call, done); }, failed);
+      WhenReady(true, [this, call, done] { Send(call, done); }, failed);
       return;
     case TCommandKind::WithProfile:
     case TCommandKind::None: break;
@@ -150,6 +163,7 @@ void TCommandService::BeginProfileRun(const QString& caller, const TCommandCall&
   done = Telling(std::move(done));
   if (FProfiles.HasUnsentEdits()) return done({ExitRefused, HeldBack(ProfileName(call), "applied"), {}});
   WhenReady(
+      true,
       [this, caller, call, done] {
         const QString before = FProfiles.ActiveProfileText();
         auto restore = FProfiles.RestorePoint();
@@ -177,6 +191,7 @@ void TCommandService::EndProfileRun(const QString& caller, TCommandDone done) {
   FRuns.erase(run);
   if (FProfiles.HasUnsentEdits()) return done({ExitRefused, HeldBack(before, "brought back"), {}});
   WhenReady(
+      false,
       [this, restore, before, done] {
         restore([this, before, done](const QString& error) {
           if (!error.isEmpty())

@@ -62,9 +62,11 @@ class TCommandService : public QObject {
   void EndProfileRun(const QString& caller, TCommandDone done);
 
  private:
-  // Runs `go` once the wheel base is connected and no profile load is under way, or ends `done`
-  // with ExitNoWheelBase after the wait for the wheel base.
-  void WhenReady(std::function<void()> go, TCommandDone done);
+  // Runs `go` once the wheel base is connected and no profile load is under way, and with
+  // `records` once it has told its configuration records (a profile leaves the fields it doesn't
+  // set as the wheel base has them); otherwise ends `done` after the wait for the wheel base, with
+  // ExitNoWheelBase, or ExitNoAnswer when it is there but didn't tell them.
+  void WhenReady(bool records, std::function<void()> go, TCommandDone done);
   // The wheel base asked for its firmware: `done` gets `result` once it answers, ExitNoAnswer if
   // it doesn't in time.
   void Confirm(TCommandResult result, TCommandDone done);

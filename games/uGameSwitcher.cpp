@@ -22,6 +22,13 @@ void TGameSwitcher::GameEvent(const TGameEvent& event, const TGameRule& rule) {
     Ended(event);
 }
 
+void TGameSwitcher::Tell(const TPending& pending, const QString& body) {
+  if (pending.picked)
+    target_.ShowStatus(pending.summary + QStringLiteral(": ") + body);
+  else
+    Tell(pending.summary, body);
+}
+
 void TGameSwitcher::Tell(const QString& summary, const QString& body) {
   notifier_.Notify(summary, body);
   target_.ShowStatus(summary + QStringLiteral(": ") + body);
@@ -69,51 +76,55 @@ void TGameSwitcher::Ended(const TGameEvent& event) {
 }
 
 void TGameSwitcher::Switch(const TPending& pending) {
-  if (!target_.WheelBaseConnected()) {
+  if (!target_.WheelBaseConnected() && !pending.picked) {
     pending_ = pending;
     Tell(pending.summary, QStringLiteral("The wheel base is not connected; %1 is applied when it connects.")
                               .arg(pending.profile.Text()));
     return;
   }
-  if (const QString error = target_.Activate(pending.profile); !error.isEmpty()) {
-    Tell(pending.summary, QStringLiteral("%1 was not applied: %2").arg(pending.profile.Text(), error));
+  if (!target_.WheelBaseConnected()) {
+    Tell(pending, QStringLiteral("%1 was not applied: the wheel base is not connected.").arg(pending.profile.Text()));
     return;
   }
-  if (pending.made) switches_.push_back(*pending.made);
-  Tell(pending.summary, QStringLiteral("Switched to %1.").arg(pending.profile.Text()));
+  // The load under way writes the Base tab back when it ends: the switch comes after that.
+  if (target_.ProfileLoading()) {
+    pending_ = pending;
+    return;
+  }
+  // A switch that didn't happen is told so and leaves nothing to undo when its game ends.
+  target_.Activate(pending.profile, [this, pending, generation = generation_](const QString& error) {
+    if (!error.isEmpty()) {
+      Tell(pending, QStringLiteral("%1 was not applied: %2").arg(pending.profile.Text(), error));
+      return;
+    }
+    if (pending.made && generation == generation_) switches_.push_back(*pending.made);
+    Tell(pending, QStringLiteral("Switched to %1.").arg(pending.profile.Text()));
+  });
 }
 
-void TGameSwitcher::WheelBaseConnected() {
+void TGameSwitcher::WheelBaseReady() {
   if (!pending_) return;
   const TPending pending = *pending_;
   pending_.reset();
   if (target_.HasUnsentEdits()) {
-    Tell(pending.summary, HeldBack(pending.profile, pending.made ? "applied" : "restored"));
+    Tell(pending, HeldBack(pending.profile, pending.made || pending.picked ? "applied" : "restored"));
     return;
   }
   Switch(pending);
 }
 
 void TGameSwitcher::Pick(const QString& where, const TProfileChoice& profile) {
-  const auto status = [&](const QString& body) { target_.ShowStatus(where + QStringLiteral(": ") + body); };
   if (target_.HasUnsentEdits()) {
-    status(HeldBack(profile, "applied"));
+    target_.ShowStatus(where + QStringLiteral(": ") + HeldBack(profile, "applied"));
     return;
   }
-  if (!target_.WheelBaseConnected()) {
-    status(QStringLiteral("%1 was not applied: the wheel base is not connected.").arg(profile.Text()));
-    return;
-  }
-  if (const QString error = target_.Activate(profile); !error.isEmpty()) {
-    status(QStringLiteral("%1 was not applied: %2").arg(profile.Text(), error));
-    return;
-  }
-  status(QStringLiteral("Switched to %1.").arg(profile.Text()));
+  Switch({where, profile, std::nullopt, true});
 }
 
 void TGameSwitcher::Reset() {
   switches_.clear();
   pending_.reset();
+  ++generation_;
 }
 
 }  // namespace brevak

@@ -119,6 +119,8 @@ void TWheelBaseLink::ApplyHardware(const TJoystickConfig& joystick, const TMotor
   Apply(ObjectType::MotorConfig, motor.Encode());
 }
 
+void TWheelBaseLink::ApplyGeneral(const TGeneralConfig& general) { Apply(ObjectType::GeneralConfig, general.Encode()); }
+
 void TWheelBaseLink::SaveHardware(const TJoystickConfig& joystick, const TMotorConfig& motor) {
   const TCompoundScope action(FChannel);
   ApplyHardware(joystick, motor);
@@ -128,6 +130,7 @@ void TWheelBaseLink::SaveHardware(const TJoystickConfig& joystick, const TMotorC
 
 void TWheelBaseLink::Save(uint8_t slot) {
   if (FChannel) FChannel->Save(FCommand, slot);
+  if (slot != HardwareSlot) FActiveEntry.clear();
 }
 
 bool TWheelBaseLink::SendCommand(TOperation operation, const QString& name) {
@@ -170,6 +173,24 @@ bool TWheelBaseLink::IsPending(uint8_t objectType, std::string_view field) const
 bool TWheelBaseLink::HasPending(uint8_t objectType) const {
   const auto it = FPending.find(objectType);
   return it != FPending.end() && !it->second.empty();
+}
+
+void TWheelBaseLink::MarkEdited(uint8_t objectType, std::string_view field) {
+  MarkPending(objectType, field);
+  FEdited[objectType].emplace(field);
+}
+
+bool TWheelBaseLink::Edited(uint8_t objectType) const {
+  const auto it = FEdited.find(objectType);
+  return it != FEdited.end() && !it->second.empty();
+}
+
+void TWheelBaseLink::DropEdits(uint8_t objectType) {
+  const auto edited = FEdited.find(objectType);
+  if (edited == FEdited.end()) return;
+  if (const auto pending = FPending.find(objectType); pending != FPending.end())
+    for (const std::string& field : edited->second) pending->second.erase(field);
+  FEdited.erase(edited);
 }
 
 void TWheelBaseLink::Sent(uint8_t objectType, std::span<const uint8_t> record) {
@@ -234,31 +255,44 @@ void TWheelBaseLink::Suspend(THidController& hidCtl) {
 }
 
 void TWheelBaseLink::LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {
-  channel.Load(dev, slot);
-  // Without a wheel base nothing was asked and nothing will answer: no load is under way, and no
-  // later acknowledgement can end one by writing the Base tab over the profile.
-  if (!dev) return;
-  ReadProfileConfig(channel, dev, slot);
+  FActiveEntry.clear();
+  // Without a wheel base, or when the load or a read didn't go out, nothing will answer: no load is
+  // under way, and no later acknowledgement can end one by writing the Base tab over the profile.
+  // The status bar keeps the failure's message.
+  if (!channel.Load(dev, slot) || !ReadProfileConfig(channel, dev, slot)) {
+    if (ProfileLoading()) EndProfileLoad({});
+    return;
+  }
+  // The profile's records show as the wheel base has them in the slot (their replies come later):
+  // what the user changed by hand gives way to them.
+  for (const TProfileRecord& record : ProfileRecords) DropEdits(record.type);
   FProfileLoading.Mark(LoadingMark, true);
   FProfileLoadTimeout.start();
 }
 
-void TWheelBaseLink::ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {
-  if (!dev) return;
-  for (const TProfileRecord& record : ProfileRecords) channel.Recv(dev, WheelBaseObject(record.type), slot);
+bool TWheelBaseLink::ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot) {
+  if (!dev) return false;
+  bool sent = true;
+  for (const TProfileRecord& record : ProfileRecords) {
+    const TObjectRow& object = WheelBaseObject(record.type);
+    sent = channel.Recv(dev, object, slot) && sent;
+    // Replies to reads sent before this one come first: only the reply to this read is the slot's.
+    FLoadTickets[object.requestId] = channel.Asked(object.requestId);
+  }
   for (const TProfileRecord& record : ProfileRecords) FProfileLoading.Mark(record.mark, true);
+  return sent;
 }
 
 void TWheelBaseLink::Acknowledged(uint8_t requestId) {
   if (!ProfileLoading()) return;
   bool complete = true;
   for (const TProfileRecord& record : ProfileRecords) {
-    if (WheelBaseObject(record.type).requestId == requestId) FProfileLoading.Mark(record.mark, false);
+    const uint8_t id = WheelBaseObject(record.type).requestId;
+    if (id == requestId && FChannel && FChannel->Answered(id) >= FLoadTickets[id])
+      FProfileLoading.Mark(record.mark, false);
     complete = complete && FProfileLoading.IsCleared(record.mark);
   }
   if (!complete) return;
-  // The profile's records show as the wheel base has them now: what the user changed is gone.
-  for (const TProfileRecord& record : ProfileRecords) FEdited.erase(record.type);
   emit profileLoaded();
   if (ProfileLoading()) EndProfileLoad({});
 }
@@ -267,6 +301,7 @@ void TWheelBaseLink::EndProfileLoad(const QString& message) {
   FProfileLoading.Mark(LoadingMark, false);
   FProfileLoadTimeout.stop();
   if (!message.isEmpty()) emit status(message);
+  emit profileLoadEnded();
 }
 
 void TWheelBaseLink::ProfileLoadTimeoutTimer() {

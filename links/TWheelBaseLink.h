@@ -72,11 +72,19 @@ class TWheelBaseLink : public QObject {
   void WriteBackProfile(const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect);
   // Apply on the Hardware tab, the same for the joystick and motor records.
   void ApplyHardware(const TJoystickConfig& joystick, const TMotorConfig& motor);
+  // OK in the Preferences, without the save that follows it there.
+  void ApplyGeneral(const TGeneralConfig& general);
   // Save on the Hardware tab: Apply, then both stored in the hardware slot and the wheel base
   // restarted to take them up.
   void SaveHardware(const TJoystickConfig& joystick, const TMotorConfig& motor);
-  // The wheel base stores its working configuration in profile `slot`.
+  // The wheel base stores its working configuration in profile `slot`; an on-device profile's slot
+  // makes that profile the active one.
   void Save(uint8_t slot);
+
+  // The library entry last applied or stored, until an on-device profile is loaded or saved:
+  // the profile that is active. Empty: the selected on-device profile is.
+  QString ActiveEntry() const { return FActiveEntry; }
+  void SetActiveEntry(const QString& name) { FActiveEntry = name; }
   // A one-shot command (calibrate, centre, restart) on the command interface; whether it went out.
   bool SendCommand(TOperation operation, const QString& name);
 
@@ -96,11 +104,14 @@ class TWheelBaseLink : public QObject {
   // Every field of the record is pending: nothing of the wheel base's is left to show.
   template <class R>
   bool AllPending(uint8_t objectType) const;
-  // The user changed a control of `objectType`'s record by hand since the record was last sent or
-  // shown afresh by a profile load. Unlike a pending field, it keeps no reply off the control: it
-  // only says that the window holds something the wheel base hasn't got.
-  void MarkEdited(uint8_t objectType) { FEdited.insert(objectType); }
-  bool Edited(uint8_t objectType) const { return FEdited.contains(objectType); }
+  // The user changed `field` of `objectType`'s record by hand: it is pending like an imported value,
+  // so no re-read, tab shown or re-connection replaces it, until the record is sent, the user
+  // drops the change (Cancel in the Preferences), or a profile load shows the profile afresh.
+  void MarkEdited(uint8_t objectType, std::string_view field);
+  bool Edited(uint8_t objectType) const;
+  // The changes made by hand to `objectType`'s record are dropped: their fields show the wheel
+  // base's values again.
+  void DropEdits(uint8_t objectType);
   // The record went out to the wheel base: it is the wheel base's now, nothing of it is pending
   // or edited.
   void Sent(uint8_t objectType, std::span<const uint8_t> record);
@@ -144,10 +155,11 @@ class TWheelBaseLink : public QObject {
 
   static constexpr std::chrono::milliseconds ProfileLoadTimeLimit{2000};
   // Tells the wheel base to load profile `slot` and reads its records back; without a wheel base
-  // nothing is asked and no load is under way.
+  // nothing is asked and no load is under way. The loaded profile is the active one.
   void LoadProfile(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
-  // Reads the records a profile holds (wheel base, user effect, telemetry) from profile `slot`.
-  void ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
+  // Reads the records a profile holds (wheel base, user effect, telemetry) from profile `slot`;
+  // whether all three reads went out.
+  bool ReadProfileConfig(TCommandChannel& channel, THidDevice* dev, uint8_t slot);
   // Acknowledges the reply to `requestId` on the command interface.
   void Acknowledge(uint8_t requestId);
   // The reply to request `requestId` was acknowledged.
@@ -177,6 +189,8 @@ class TWheelBaseLink : public QObject {
   // Every record of the profile being loaded is in: the Base tab is written back now. A load
   // still under way when this returns ends without a status message.
   void profileLoaded();
+  // A load ended, complete or not: the wheel base takes other requests again.
+  void profileLoadEnded();
   void status(const QString& message);
 
  private:
@@ -187,11 +201,15 @@ class TWheelBaseLink : public QObject {
 
   std::map<uint8_t, std::vector<uint8_t>> FDevice;
   std::map<uint8_t, std::set<std::string, std::less<>>> FPending;
-  std::set<uint8_t> FEdited;
+  std::map<uint8_t, std::set<std::string, std::less<>>> FEdited;  // pending fields set by hand
   QString FFirmware = QStringLiteral("0.0.0.0");
+  QString FActiveEntry;
   THidDevice* FCommand = nullptr;
   THidDevice* FData = nullptr;
   TNameValueList FProfileLoading;
+  // By request id: the count of reads of it sent when the profile's own read went out. A load's
+  // record is in once as many replies were acknowledged.
+  std::map<uint8_t, uint64_t> FLoadTickets;
   QTimer FProfileLoadTimeout{this};  // single shot, started by each profile load
   TCommandChannel* FChannel = nullptr;
   std::function<uint8_t()> FProfileSlot;

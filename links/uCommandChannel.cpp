@@ -48,18 +48,20 @@ bool TCommandChannel::Send(THidDevice* dev, const uint8_t* cmdBytes, const QStri
   return true;
 }
 
-void TCommandChannel::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
+bool TCommandChannel::Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
                            const QString& identifier) {
-  if (!dev) return;
-  Send(dev, MakePacket(profile, TOperation::Read, reqTyp, reqID, reqObj), identifier);
+  if (!dev) return false;
+  const bool sent = Send(dev, MakePacket(profile, TOperation::Read, reqTyp, reqID, reqObj), identifier);
+  if (sent) ++FAsked[reqID];
   FRequestQ.Mark(QString::number(reqID), true);
+  return sent;
 }
 
-void TCommandChannel::Recv(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot) {
+bool TCommandChannel::Recv(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot) {
   const uint8_t slot = object.readSlot == TReadSlot::Hardware  ? HardwareSlot
                        : object.readSlot == TReadSlot::Profile ? profileSlot
                                                                : 0;
-  Recv(dev, slot, object.type, object.readIndex, object.requestId, Text(object.readName));
+  return Recv(dev, slot, object.type, object.readIndex, object.requestId, Text(object.readName));
 }
 
 bool TCommandChannel::Send(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot,
@@ -68,10 +70,11 @@ bool TCommandChannel::Send(THidDevice* dev, const TObjectRow& object, uint8_t pr
               Text(object.writeName));
 }
 
-void TCommandChannel::Load(THidDevice* dev, uint8_t profile) {
-  Send(dev, MakePacket(profile, TOperation::LoadProfile, 0, ProfileRequestId, 255),
-       QStringLiteral("Load-") + QString::number(profile));
+bool TCommandChannel::Load(THidDevice* dev, uint8_t profile) {
+  const bool sent = Send(dev, MakePacket(profile, TOperation::LoadProfile, 0, ProfileRequestId, 255),
+                         QStringLiteral("Load-") + QString::number(profile));
   FRequestQ.Mark(QString::number(ProfileRequestId), true);
+  return sent;
 }
 
 void TCommandChannel::Save(THidDevice* dev, uint8_t profile) {
@@ -82,7 +85,9 @@ void TCommandChannel::Save(THidDevice* dev, uint8_t profile) {
 
 void TCommandChannel::SendAck(THidDevice* dev, uint8_t profileSlot, uint8_t id) {
   Send(dev, MakePacket(profileSlot, TOperation::Ack, AckByte, id, AckByte), QStringLiteral("Ack"));
-  FRequestQ.Mark(QString::number(id), false);
+  // A reply nobody asked for (the shifter's, which answer each other) counts for nothing.
+  if (FAnswered[id] < FAsked[id]) ++FAnswered[id];
+  FRequestQ.Mark(QString::number(id), FAnswered[id] < FAsked[id]);
 }
 
 }  // namespace brevak

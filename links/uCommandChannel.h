@@ -3,6 +3,7 @@
 // No window: the outcome of each write goes to the status function it is given, and why a device
 // couldn't be written to the log function.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -27,19 +28,25 @@ class TCommandChannel {
   bool Send(THidDevice* dev, const TPacket& packet, const QString& rqType) {
     return Send(dev, packet.bytes.data(), rqType, packet.length);
   }
-  // A read whose reply is tracked under `reqID` in RequestQ. Nothing without a device.
-  void Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
+  // A read whose reply is tracked under `reqID` in RequestQ. Nothing without a device. Whether the
+  // read went out.
+  bool Recv(THidDevice* dev, uint8_t profile, uint8_t reqTyp, uint8_t reqObj, uint8_t reqID,
             const QString& identifier);
   // The read and the write of a catalogue object; `profileSlot` is the selected profile's.
-  void Recv(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot);
+  bool Recv(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot);
   bool Send(THidDevice* dev, const TObjectRow& object, uint8_t profileSlot, std::span<const uint8_t> payload);
-  void Load(THidDevice* dev, uint8_t profile);
+  bool Load(THidDevice* dev, uint8_t profile);
   void Save(THidDevice* dev, uint8_t profile);
   // Acknowledges the reply to `id`; the packet carries the selected profile's slot.
   void SendAck(THidDevice* dev, uint8_t profileSlot, uint8_t id);
 
-  // Pending requests: name = request id in decimal, "1" pending, "0" acknowledged.
+  // Pending requests: name = request id in decimal, "1" pending, "0" acknowledged. A request id
+  // asked for again before its reply came stays pending until every reply is acknowledged.
   const TNameValueList& RequestQ() const { return FRequestQ; }
+  // How many requests of `id` went out, and how many of their replies were acknowledged. A device
+  // answers in turn, so the reply acknowledged as number n answers the request sent as number n.
+  uint64_t Asked(uint8_t id) const { return FAsked[id]; }
+  uint64_t Answered(uint8_t id) const { return FAnswered[id]; }
 
   // An action whose steps each send a packet (Apply, Save, OK): every step goes out even after one
   // failed, and the first failure's message is the one the status keeps, rather than a later
@@ -64,6 +71,7 @@ class TCommandChannel {
   TReport FStatus;
   TReport FLog;
   TNameValueList FRequestQ;
+  std::array<uint64_t, 256> FAsked{}, FAnswered{};
   int FCompoundDepth = 0;    // compound actions under way, nested ones included
   QString FCompoundFailure;  // the status message of their first failed step
 };

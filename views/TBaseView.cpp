@@ -11,6 +11,7 @@
 #include "views/uDialogs.h"
 #include "links/TWheelBaseLink.h"
 #include "links/uCommandChannel.h"
+#include "profiles/uProfileService.h"
 #include "protocol/uCatalogue.h"
 #include "settings/uMarlConfigFile.h"
 #include "ui_TabBase.h"
@@ -21,7 +22,7 @@ namespace brevak {
 
 namespace {
 constexpr int AngleStep = 90;
-constexpr int ProfileCount = 5;
+constexpr std::string_view SteeringAngle = "steeringAngle";  // the field the angle's box and buttons change
 // The maker's donation page (a placeholder until the maker gives its address).
 const QString DonationPageAddress = QStringLiteral("https://brevak.example/donate");
 
@@ -93,7 +94,7 @@ void TBaseView::Setup() {
   connect(ui->AngleInput, &QDoubleSpinBox::valueChanged, this, Guarded([this] {
             const int angle = static_cast<int>(std::trunc(ui->AngleInput->value()));
             // The box only follows the track bar, unless the user typed or stepped another angle.
-            if (angle != ui->sMaxAngle->value()) FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+            if (angle != ui->sMaxAngle->value()) FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig, SteeringAngle);
             ui->sMaxAngle->setValue(angle);
           }));
   const std::tuple<QGroupBox*, QWidget*, QWidget*> groups[] = {
@@ -125,8 +126,8 @@ void TBaseView::Setup() {
     }
 
   TWheelBaseLink& link = FContext.wheelBase;
-  WheelBaseFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::WheelBaseConfig); });
-  UserEffectFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::UserEffectConfig); });
+  WheelBaseFields(*ui).WatchUser([&link](std::string_view field) { link.MarkEdited(ObjectType::WheelBaseConfig, field); });
+  UserEffectFields(*ui).WatchUser([&link](std::string_view field) { link.MarkEdited(ObjectType::UserEffectConfig, field); });
   connect(&link, &TWheelBaseLink::configurationArrived, this, &TBaseView::ShowRecord);
   connect(&link, &TWheelBaseLink::profileLoaded, this, &TBaseView::ProfileLoaded);
   // What the wheel base reported before the tab was built.
@@ -145,29 +146,20 @@ void TBaseView::ShowRecord(uint8_t objectType) {
 
 uint8_t TBaseView::SelectedProfileSlot() const { return static_cast<uint8_t>(ui->cProfiles->currentIndex() + 6); }
 
-int TBaseView::ReadActiveProfile() const {
-  const int index = FContext.settings.ReadInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"), 0);
-  return index >= 0 && index < ProfileCount ? index : 0;
-}
-
-void TBaseView::StoreActiveProfile() {
-  FContext.settings.WriteInteger(QStringLiteral("Profiles"), QStringLiteral("ActiveProfile"), ui->cProfiles->currentIndex());
-}
-
 // Both records of an Apply are read from their controls before either goes out: a field that
 // can't be written (text that is no number) stops the whole action with nothing sent.
 void TBaseView::btnApplyClick() { FContext.wheelBase.ApplyBase(WheelBaseFields(*ui).Read(), UserEffectFields(*ui).Read()); }
 
 void TBaseView::btnLoadProfileClick() {
   FContext.wheelBase.LoadProfile(FContext.channel, FContext.wheelBase.Command(), SelectedProfileSlot());
-  StoreActiveProfile();
+  StoreActiveProfile(FContext.settings, ui->cProfiles->currentIndex());
 }
 
 void TBaseView::btnSaveProfileClick() {
   const TCompoundScope action(&FContext.channel);
   btnApplyClick();
   FContext.wheelBase.Save(SelectedProfileSlot());
-  StoreActiveProfile();
+  StoreActiveProfile(FContext.settings, ui->cProfiles->currentIndex());
 }
 
 void TBaseView::btnCalibrateClick() { FContext.wheelBase.SendCommand(TOperation::Calibrate, QStringLiteral("Calibrate")); }
@@ -203,7 +195,7 @@ void TBaseView::LimitFilterCutOffs(uint16_t ffbFreq) {
 // The "+" and "-" buttons: the user's change of the steering angle.
 void TBaseView::StepAngle(int step) {
   ui->sMaxAngle->setValue(ui->sMaxAngle->value() + step);
-  FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig);
+  FContext.wheelBase.MarkEdited(ObjectType::WheelBaseConfig, SteeringAngle);
 }
 
 bool TBaseView::eventFilter(QObject* watched, QEvent* event) {

@@ -29,10 +29,6 @@ class TBaseView : public TTabView {
   // telemetry); valid once built.
   Ui::TabBase& Form() const { return *ui; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
-  // The profile selected when the program ended, as the settings keep it; the first one if the
-  // stored index names no profile.
-  int ReadActiveProfile() const;
-  void StoreActiveProfile();
 
   void btnApplyClick();
   void btnLoadProfileClick();

@@ -54,6 +54,8 @@ void TGameRulesPage::ShowRules() {
   ShowUnread(reading.errors);
 }
 
+bool TGameRulesPage::Unsaved() const { return Rows() != FHost.GameRules().rules; }
+
 void TGameRulesPage::SetEntries(const QStringList& entries) {
   FEntries = entries;
   // Each row keeps its choice; one whose entry has gone shows it marked.

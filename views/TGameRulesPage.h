@@ -32,6 +32,8 @@ class TGameRulesPage : public QWidget {
   void SetEntries(const QStringList& entries);
   // The rules as the table holds them, in order.
   std::vector<TGameRule> Rows() const;
+  // The table holds other rules than the program switches by: changes not saved.
+  bool Unsaved() const;
 
   void btnAddRuleClick();
   void btnRemoveRuleClick();

@@ -34,8 +34,8 @@ void THardwareView::Setup() {
   connect(ui->btnHardwareSave, &QPushButton::clicked, this, Guarded(this, &THardwareView::btnHardwareSaveClick));
 
   TWheelBaseLink& link = FContext.wheelBase;
-  JoystickFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::JoystickConfig); });
-  MotorFields(*ui).WatchUser([&link] { link.MarkEdited(ObjectType::MotorConfig); });
+  JoystickFields(*ui).WatchUser([&link](std::string_view field) { link.MarkEdited(ObjectType::JoystickConfig, field); });
+  MotorFields(*ui).WatchUser([&link](std::string_view field) { link.MarkEdited(ObjectType::MotorConfig, field); });
   connect(&link, &TWheelBaseLink::configurationArrived, this, &THardwareView::ShowRecord);
   // What the wheel base reported before the tab was built.
   for (uint8_t type : {ObjectType::JoystickConfig, ObjectType::MotorConfig})

@@ -258,10 +258,21 @@ void TFormProfileLibrary::btnCompareClick() {
       const std::vector<TProfileDifference> rows =
           self->FHost.Differences(pair ? &contents.front().bytes : nullptr, contents.back().bytes, error);
       if (!error.isEmpty()) return self->Error(error);
-      ShowDifferences(self, QStringLiteral("Compare"), rows,
-                      {pair ? names.front() : QStringLiteral("Wheel base"), names.back()}, self->FHost.FieldCaptions());
+      // The window's values are the wheel base's only while nothing filled in or changed is unsent.
+      const QString current = self->FHost.HasUnsentEdits() ? QStringLiteral("This window (not sent)")
+                                                           : QStringLiteral("Wheel base");
+      ShowDifferences(self, QStringLiteral("Compare"), rows, {pair ? names.front() : current, names.back()},
+                      self->FHost.FieldCaptions());
     };
   });
+}
+
+void TFormProfileLibrary::reject() {
+  if (FRulesPage->Unsaved() &&
+      !AskYesNo(this, Title,
+                QStringLiteral("The game rules were changed and not saved. Close the window and drop the changes?")))
+    return;
+  QDialog::reject();
 }
 
 void TFormProfileLibrary::btnApplyEntryClick() { Use(0); }

@@ -24,7 +24,17 @@ TFormSettings::TFormSettings(QWidget* parent, const TViewContext& context)
   setFixedSize(460, 360);
   connect(ui->btnOK, &QPushButton::clicked, this, Guarded(this, &TFormSettings::btnOKClick));
   connect(ui->btnCancel, &QPushButton::clicked, this, Guarded(this, &TFormSettings::btnCancelClick));
-  GeneralFields(*ui).WatchUser([&link = FContext.wheelBase] { link.MarkEdited(ObjectType::GeneralConfig); });
+  GeneralFields(*ui).WatchUser(
+      [&link = FContext.wheelBase](std::string_view field) { link.MarkEdited(ObjectType::GeneralConfig, field); });
+  // Closed without OK (Cancel, Escape, the title bar's button): what the user changed is dropped,
+  // and the fields show the wheel base's values again.
+  connect(this, &QDialog::finished, this, [this](int result) {
+    if (result == QDialog::Accepted) return;
+    TWheelBaseLink& link = FContext.wheelBase;
+    link.DropEdits(ObjectType::GeneralConfig);
+    if (const auto record = link.DeviceRecord(ObjectType::GeneralConfig))
+      ShowGeneralConfig(TGeneralConfig::Decode(*record));
+  });
 }
 
 TFormSettings::~TFormSettings() = default;
@@ -50,12 +60,7 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TFormSettings::SendGeneralConfig() {
-  const TGeneralConfig c = GeneralFields(*ui).Read();
-  if (FContext.channel.Send(FContext.wheelBase.Command(), WheelBaseObject(ObjectType::GeneralConfig),
-                            FContext.profileSlot(), c.Encode()))
-    FContext.wheelBase.Sent(ObjectType::GeneralConfig, c.Encode());
-}
+void TFormSettings::SendGeneralConfig() { FContext.wheelBase.ApplyGeneral(GeneralFields(*ui).Read()); }
 
 void TFormSettings::btnOKClick() {
   const TCommandChannel::TCompoundAction action(FContext.channel);

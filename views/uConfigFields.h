@@ -9,6 +9,7 @@
 
 class QWidget;
 
+#include "profiles/uProfileFields.h"
 #include "protocol/uCatalogue.h"
 #include "wheelbase/uFieldTable.h"
 #include "wheelbase/uWheelBase.h"
@@ -31,27 +32,6 @@ TFieldTable<TGeneralConfig> GeneralFields(const Ui::TFormSettings& ui);
 // own text), and the unit its value shows in: "Steering › Max Angle (°)".
 QString ControlCaption(const QWidget& control);
 
-// The sections of a profile file, one per record.
-namespace ProfileSection {
-inline QString Of(uint8_t objectType) {
-  const std::string_view name = WheelBaseObject(objectType).profileSection;
-  return QString::fromLatin1(name.data(), qsizetype(name.size()));
-}
-inline const QString WheelBase = Of(ObjectType::WheelBaseConfig);
-inline const QString UserEffects = Of(ObjectType::UserEffectConfig);
-inline const QString Joystick = Of(ObjectType::JoystickConfig);
-inline const QString Motor = Of(ObjectType::MotorConfig);
-inline const QString General = Of(ObjectType::GeneralConfig);
-}  // namespace ProfileSection
-
-// One field of the five records as a profile file names it: its section ("motor") and the
-// record's own field name ("Kp").
-struct TProfileBinding {
-  QString section;
-  QString field;
-  TFieldBinding binding;
-  QString Caption() const { return binding.caption ? QString::fromStdString(binding.caption()) : QString(); }
-};
 // Every field of the five tables above, section by section in table order.
 std::vector<TProfileBinding> ProfileBindings(const Ui::TabBase& base, const Ui::TabHardware& hardware,
                                              const Ui::TFormSettings& settings);

@@ -77,10 +77,10 @@ class TFieldTable {
 
   const std::vector<TField>& Fields() const { return FFields; }
 
-  // `changed` is called whenever the user changes one of the table's controls.
-  void WatchUser(const std::function<void()>& changed) const {
+  // `changed` is called with the field's name whenever the user changes one of the table's controls.
+  void WatchUser(const std::function<void(std::string_view field)>& changed) const {
     for (const TField& field : FFields)
-      if (field.binding.watchUser) field.binding.watchUser(changed);
+      if (field.binding.watchUser) field.binding.watchUser([changed, name = field.name] { changed(name); });
   }
 
   // Sets the controls from a record, in table order, but for the fields `keep` names: their

@@ -27,6 +27,8 @@ inline constexpr size_t MaxPacketSize = 64;
 
 // Slot 11: the settings kept outside the five profiles (slots 6..10).
 inline constexpr uint8_t HardwareSlot = 11;
+// "Profile 1"; the five on-device profiles are slots 6..10.
+inline constexpr uint8_t FirstProfileSlot = 6;
 // Request ids: the wheel base's reads each have their own, under which the reply is tracked.
 inline constexpr uint8_t FirmwareRequestId = 224;
 inline constexpr uint8_t JoystickRequestId = 225;

@@ -14,19 +14,29 @@ class FakeWindow : public IGameSwitchTarget {
  public:
   bool edits = false;
   bool connected = true;
+  bool loading = false;
   QString refusal;  // what Activate answers
+  bool later = false;  // Activate answers when the test says, as an entry read from disk does
+  std::vector<std::function<void()>> answers;
   TProfileChoice active{{}, 1};
   std::vector<TProfileChoice> activated;
   QStringList status;
 
   bool HasUnsentEdits() const override { return edits; }
   bool WheelBaseConnected() const override { return connected; }
+  bool ProfileLoading() const override { return loading; }
   TProfileChoice ActiveProfile() const override { return active; }
-  QString Activate(const TProfileChoice& profile) override {
-    if (!refusal.isEmpty()) return refusal;
-    activated.push_back(profile);
-    active = profile;
-    return {};
+  void Activate(const TProfileChoice& profile, std::function<void(const QString&)> done) override {
+    auto answer = [this, profile, done, refusal = refusal] {
+      if (!refusal.isEmpty()) return done(refusal);
+      activated.push_back(profile);
+      active = profile;
+      done({});
+    };
+    if (later)
+      answers.push_back(answer);
+    else
+      answer();
   }
   void ShowStatus(const QString& text) override { status << text; }
 };
@@ -97,9 +107,9 @@ TEST_F(GameSwitcherTest, AnUnpluggedWheelBaseGetsTheProfileWhenItConnects) {
   EXPECT_TRUE(window.activated.empty());
   EXPECT_EQ(LastNotice(), "rally2 started | The wheel base is not connected; \"Rally 540\" is applied when it connects.");
   window.connected = true;
-  switcher.WheelBaseConnected();
+  switcher.WheelBaseReady();
   EXPECT_EQ(window.activated, std::vector{Rally});
-  switcher.WheelBaseConnected();  // once only
+  switcher.WheelBaseReady();  // once only
   End(0, RallyRule, "rally2");
   EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
 
@@ -108,7 +118,7 @@ TEST_F(GameSwitcherTest, AnUnpluggedWheelBaseGetsTheProfileWhenItConnects) {
   Start(1, GtRule, "gt3");
   End(1, GtRule, "gt3");
   window.connected = true;
-  switcher.WheelBaseConnected();
+  switcher.WheelBaseReady();
   EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
   EXPECT_EQ(window.status.back(), "gt3 ended before the wheel base connected: Profile 3 was not applied.");
 
@@ -117,7 +127,7 @@ TEST_F(GameSwitcherTest, AnUnpluggedWheelBaseGetsTheProfileWhenItConnects) {
   Start(1, GtRule, "gt3");
   window.edits = true;
   window.connected = true;
-  switcher.WheelBaseConnected();
+  switcher.WheelBaseReady();
   EXPECT_EQ(window.activated.size(), 2u);
   EXPECT_TRUE(LastNotice().contains("Profile 3 was not applied because")) << LastNotice().toStdString();
 }
@@ -138,6 +148,46 @@ TEST_F(GameSwitcherTest, AProfileTheWindowRefusesIsNamedAndNotRestoredLater) {
   window.refusal.clear();
   End(0, RallyRule, "rally2");
   EXPECT_TRUE(window.activated.empty());
+}
+
+// A switch asked for while a profile load is under way waits for the load to end (the load writes
+// the Base tab back then), whether a game or the tray asked for it; it is not told the wheel base
+// is away.
+TEST_F(GameSwitcherTest, ASwitchDuringAProfileLoadWaitsForTheLoadToEnd) {
+  window.loading = true;
+  Start(0, RallyRule, "rally2");
+  switcher.Pick("From the tray menu", Slot3);
+  EXPECT_TRUE(window.activated.empty());
+  EXPECT_TRUE(notifier.shown.isEmpty());
+  EXPECT_TRUE(window.status.isEmpty());
+  window.loading = false;
+  switcher.WheelBaseReady();
+  EXPECT_EQ(window.activated, std::vector{Slot3});  // the latest ask is the one that counts
+  EXPECT_EQ(window.status, QStringList{"From the tray menu: Switched to Profile 3."});
+}
+
+// An entry is read from disk before it is sent, so whether the switch happened is known only
+// then: one that fails is told so, is not remembered, and its game's end sends nothing.
+TEST_F(GameSwitcherTest, AnEntryThatFailsOnceReadIsNotSwitchedToNorUndone) {
+  window.later = true;
+  window.refusal = "The library entry \"Rally 540\" is damaged.";
+  Start(0, RallyRule, "rally2");
+  EXPECT_TRUE(notifier.shown.isEmpty());
+  window.answers.front()();
+  EXPECT_EQ(LastNotice(), "rally2 started | \"Rally 540\" was not applied: The library entry \"Rally 540\" is damaged.");
+  End(0, RallyRule, "rally2");
+  EXPECT_EQ(window.answers.size(), 1u);
+  EXPECT_TRUE(window.activated.empty());
+  EXPECT_EQ(notifier.shown.size(), 1);
+
+  window.refusal.clear();
+  window.answers.clear();
+  Start(0, RallyRule, "rally2");
+  window.answers.front()();
+  EXPECT_EQ(LastNotice(), "rally2 started | Switched to \"Rally 540\".");
+  End(0, RallyRule, "rally2");
+  window.answers.back()();
+  EXPECT_EQ(window.activated, (std::vector{Rally, Slot1}));
 }
 
 // A profile picked by hand: applied, or held back by unsent edits, refused without a wheel base
@@ -168,7 +218,7 @@ TEST_F(GameSwitcherTest, APickByHandIsAppliedOrRefusedAtOnce) {
     EXPECT_EQ(window.activated.size(), QString(c.status).contains("Switched") ? 1u : 0u) << c.status;
     window.connected = true;
     window.edits = false;
-    switcher.WheelBaseConnected();  // a refused pick doesn't wait to be made later
+    switcher.WheelBaseReady();  // a refused pick doesn't wait to be made later
     EXPECT_EQ(window.activated.size(), QString(c.status).contains("Switched") ? 1u : 0u) << c.status;
     EXPECT_TRUE(notifier.shown.isEmpty());
   }

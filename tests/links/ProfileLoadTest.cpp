@@ -32,27 +32,32 @@ class ProfileLoadTest : public QObject {
  private slots:
   void init() {
     kit = std::make_unique<testkit::TEmulatedWheelBaseKit>();
-    QVERIFY(kit->Open());
+    QVERIFY(kit->List());
     channel = std::make_unique<TCommandChannel>([](const QString&) {}, [](const QString&) {});
     link = std::make_unique<TWheelBaseLink>();
+    link->UseChannel(*channel, [] { return Slot; });
     statuses.clear();
     connect(link.get(), &TWheelBaseLink::status, this, [this](const QString& s) { statuses << s; });
     connect(kit->controller.get(), &THidController::OnDeviceUnplug, link.get(), &TWheelBaseLink::DeviceUnplugged);
-    // What the program does with a reply on the command interface: the link takes it, and the
-    // request it answers is acknowledged.
+    // Every report of the command interface goes to the link, which takes, checks and
+    // acknowledges the replies itself.
     router = connect(kit->controller.get(), &THidController::OnDeviceData, this,
                      [this](THidDevice* dev, quint8 reportId, const QByteArray& data) {
-                       if (dev != kit->device || reportId != ReplyReportId || data.size() < 2) return;
-                       const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
-                       const uint8_t type = bytes[0], id = bytes[1];
-                       if (!channel->RequestQ().IsSet(QString::number(id))) return;
-                       link->TakeReply(type, std::span(bytes + 2, size_t(data.size() - 2)));
-                       channel->SendAck(dev, Slot, id);
-                       link->Acknowledged(id);
+                       if (dev != link->Command()) return;
+                       link->TakeReport(reportId, std::span(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                            size_t(data.size())), 0);
                      });
+    kit->controller->OnEnumerate = [this](THidDevice* dev, int idx) {
+      link->TakeUp(*kit->controller, dev, idx);
+      return true;
+    };
+    kit->controller->Enumerate();
+    QVERIFY(link->Command());
+    QTRY_COMPARE(link->FirmwareVersion() != QStringLiteral("0.0.0.0"), true);
     kit->wheel->ClearReceived();
   }
   void cleanup() {
+    if (link->Command() || link->Data()) link->Gone(*kit->controller, link->Data());
     link.reset();
     channel.reset();
     kit.reset();
@@ -72,7 +77,7 @@ class ProfileLoadTest : public QObject {
       recordWhenLoaded = link->DeviceRecord(ObjectType::WheelBaseConfig);
     });
 
-    link->LoadProfile(*channel, kit->device, Slot);
+    link->LoadProfile(*channel, link->Command(), Slot);
     // Read here, before any reply is handled: nothing is acknowledged yet.
     QCOMPARE(kit->Packets(), (std::vector<TBytes>{{20, 9, Slot, 2, 0, 254, 255, 0, 0},
                                               {20, 9, Slot, 0, 3, 227, 0, 0, 0},
@@ -104,7 +109,7 @@ class ProfileLoadTest : public QObject {
     QFETCH(QString, status);
     disconnect(router);  // the replies go unanswered
     QSignalSpy loaded(link.get(), &TWheelBaseLink::profileLoaded);
-    link->LoadProfile(*channel, kit->device, Slot);
+    link->LoadProfile(*channel, link->Command(), Slot);
     QVERIFY(TimeOut()->isActive());
     link->Acknowledged(WheelBaseRequestId);
 
@@ -124,12 +129,52 @@ class ProfileLoadTest : public QObject {
     QCOMPARE(statuses.size(), 1);
   }
 
-  // Without a wheel base the load is asked of nobody: nothing is under way, nothing times out.
-  void loadWithoutAWheelBaseStartsNothing() {
-    link->LoadProfile(*channel, nullptr, Slot);
+  // Without a wheel base the load is asked of nobody, and a load or read that didn't reach the
+  // wheel base will get no answer: nothing is under way, nothing times out, and the status keeps
+  // the failure rather than saying two seconds later that the wheel base did not answer.
+  void loadThatIsNotSentStartsNothing_data() {
+    QTest::addColumn<bool>("device");
+    QTest::newRow("no wheel base") << false;
+    QTest::newRow("not sent") << true;
+  }
+  void loadThatIsNotSentStartsNothing() {
+    QFETCH(bool, device);
+    disconnect(router);
+    kit->wheel->SetFailWrites(device);
+    QSignalSpy loaded(link.get(), &TWheelBaseLink::profileLoaded);
+    link->LoadProfile(*channel, device ? link->Command() : nullptr, Slot);
     QVERIFY(!link->ProfileLoading());
     QVERIFY(!TimeOut()->isActive());
-    QVERIFY(kit->Packets().empty());
+    QCOMPARE(statuses, QStringList());
+    if (!device) QVERIFY(kit->Packets().empty());
+  }
+
+  // A load asks again for records whose earlier reads (a re-plug's, a tab shown just before, an
+  // earlier load's) are still unanswered. The wheel base answers in turn, so the first replies are
+  // the earlier slot's: the load completes on its own slot's records only, and every reply is
+  // acknowledged, the second of a record read twice too.
+  void loadCompletesOnItsOwnSlotsRepliesOnly() {
+    constexpr uint8_t OldSlot = 6;
+    for (const auto& [slot, angle] : {std::pair{OldSlot, 900}, std::pair{Slot, 540}}) {
+      TWheelBaseConfig config = TWheelBaseConfig::Decode(kit->wheel->Object(ObjectType::WheelBaseConfig, slot));
+      config.steeringAngle = uint16_t(angle);
+      kit->wheel->SetObject(ObjectType::WheelBaseConfig, config.Encode(), slot);
+    }
+    std::vector<int> anglesWhenLoaded;
+    connect(link.get(), &TWheelBaseLink::profileLoaded, this, [&] {
+      anglesWhenLoaded.push_back(TWheelBaseConfig::Decode(*link->DeviceRecord(ObjectType::WheelBaseConfig)).steeringAngle);
+    });
+    // Both go out before any reply is handled.
+    QVERIFY(link->ReadProfileConfig(*channel, link->Command(), OldSlot));
+    link->LoadProfile(*channel, link->Command(), Slot);
+
+    QTRY_VERIFY(!link->ProfileLoading());
+    QCOMPARE(anglesWhenLoaded, std::vector<int>{540});
+    QCOMPARE(statuses, QStringList());
+    int acks = 0;
+    for (const TBytes& packet : kit->Packets()) acks += packet[3] == 0x90 && packet[5] == WheelBaseRequestId ? 1 : 0;
+    QCOMPARE(acks, 2);
+    for (const uint8_t id : {227, 228, 229}) QCOMPARE(channel->RequestQ().Value(QString::number(id)), QStringLiteral("0"));
   }
 };
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "library/uProfileLibrary.h"
+#include "profiles/uProfileService.h"
 #include "views/fDeviceAccess.h"
 #include "views/fGuide.h"
 #include "views/TGameRulesPage.h"
@@ -107,7 +108,7 @@ int main(int argc, char* argv[]) {
             form.findChild<QSlider*>(QStringLiteral("sMaxAngle"))->setValue(angle);
             QStringList unreadable;
             QString leftOut;
-            if (!library.Save(QLatin1String(name), form.CurrentProfile(unreadable, leftOut), true).Ok() ||
+            if (!library.Save(QLatin1String(name), form.ProfileService().CurrentProfile(unreadable, leftOut), true).Ok() ||
                 !library.SetNote(QLatin1String(name), QLatin1String(note)).Ok())
               ++failures;
           }

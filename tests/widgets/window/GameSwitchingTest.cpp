@@ -6,7 +6,9 @@
 // file and switched by at once; a bad row or a file that can't be written changes nothing.
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -114,6 +116,16 @@ void AddRule(TGameRulesPage& page, const QString& pattern) {
   grid.item(grid.rowCount() - 1, 0)->setText(pattern);
 }
 
+// What a control shows, as the user would read it.
+QString Shows(QWidget* control) {
+  if (auto* slider = qobject_cast<QSlider*>(control)) return QString::number(slider->value());
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(control)) return box->text();
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->isChecked() ? "on" : "off";
+  if (auto* check = qobject_cast<QAbstractButton*>(control)) return check->isChecked() ? "on" : "off";
+  return {};
+}
+
 void Click(TGameRulesPage& page, const char* button) { page.findChild<QPushButton*>(QLatin1String(button))->click(); }
 
 // A good rule, one that can't be read and one naming an entry the library doesn't hold.
@@ -204,7 +216,17 @@ class GameSwitchingTest : public QObject {
     if (!tab.isEmpty()) f.Show(qPrintable(tab));
     QVERIFY(f.Settle());
     auto* widget = f.Control<QWidget>(qPrintable(control));
+    const QString before = Shows(widget);
     QTest::keyClick(widget, Qt::Key(key));
+    const QString edited = Shows(widget);
+    QVERIFY(edited != before);
+    // The tab shown again reads the wheel base again: the change made by hand stays all the same.
+    if (!tab.isEmpty()) {
+      f.Show("TabDebug");
+      f.Show(qPrintable(tab));
+      QVERIFY(f.Settle());
+    }
+    QCOMPARE(Shows(widget), edited);
     const int angle = f.Control<QSlider>("sMaxAngle")->value();
     f.wheel->ClearReceived();
 
@@ -241,28 +263,70 @@ class GameSwitchingTest : public QObject {
     QVERIFY(f.SettleFirstConnection());
     QTRY_COMPARE(notifier->shown.size(), qsizetype(2));
     QCOMPARE(notifier->shown[1], QStringLiteral("rally.exe started: Switched to \"Rally\"."));
-    QTRY_VERIFY(f.Status().startsWith(QStringLiteral("Library entry \"Rally\" applied")));
+    // The switch is told once the entry went out.
+    QVERIFY(!f.LogMessages().filter(QStringLiteral("Library entry \"Rally\" applied")).isEmpty());
     QVERIFY(f.Settle());
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), 540);
     QVERIFY(f.messages.empty());
   }
 
+  // A rule whose entry is missing names it in a message, sends nothing, and says the switch didn't
+  // happen; the game's end has nothing to undo, so nothing goes to the wheel base then either.
   void missingEntryOrMalformedRuleChangesNothing() {
     TSimulatedProcessSource* source = nullptr;
     TRecordingNotifier* notifier = nullptr;
-    TWindowFixture f(WithGames(
-        source, notifier,
-        R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "profile": "Gone"}, {"pattern": "gt*", "slot": 9}]})"));
+    TWindowFixture f(WithGames(source, notifier,
+                               R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "profile": "Gone", "restore": true},
+                                                                 {"pattern": "gt*", "slot": 9}]})"));
     QVERIFY(f.SettleFirstConnection());
     QTRY_COMPARE(f.LogMessages().filter(QStringLiteral("Game rules in ")).size(), qsizetype(1));
     f.wheel->ClearReceived();
     const int angle = f.Control<QSlider>("sMaxAngle")->value();
 
-    source->Start(QStringLiteral("rally.exe"));
+    const qint64 pid = source->Start(QStringLiteral("rally.exe"));
     QTRY_COMPARE(f.messages.size(), size_t(1));
     QVERIFY2(f.messages[0].text.contains(QStringLiteral("Gone")), qPrintable(f.messages[0].text));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
+    QVERIFY2(notifier->shown[0].startsWith(QStringLiteral("rally.exe started: \"Gone\" was not applied: ")),
+             qPrintable(notifier->shown[0]));
     QCOMPARE(f.Control<QSlider>("sMaxAngle")->value(), angle);
     QCOMPARE(f.WheelRequests(), QStringList());
+
+    source->End(pid);
+    QSignalSpy polled(f.Control<QTimer>("GameWatch"), &QTimer::timeout);
+    QVERIFY(polled.wait(5000));
+    QVERIFY(polled.wait(5000));
+    QVERIFY(f.Settle());
+    QCOMPARE(f.WheelRequests(), QStringList());
+    QCOMPARE(notifier->shown.size(), qsizetype(1));
+  }
+
+  // An on-device profile loaded by hand after a library entry was applied is the active one: the
+  // game's end goes back to it, and the tray names it.
+  void aProfileLoadedByHandIsActive() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier,
+                               R"({"formatVersion": 1, "rules": [{"pattern": "rally*", "slot": 3, "restore": true}]})"));
+    QVERIFY(RallyKeptAt540WhileAt900(f));
+    f.form->findChild<QAction*>(QStringLiteral("ProfileLibrary1"))->trigger();
+    auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+    QTRY_VERIFY(!library->Entries().empty());
+    library->findChild<QTableWidget*>(QStringLiteral("gridEntries"))->selectRow(0);
+    library->findChild<QPushButton*>(QStringLiteral("btnApplyEntry"))->click();
+    QTRY_COMPARE(f.Status(), QStringLiteral("Library entry \"Rally\" applied to the wheel base"));
+    library->close();
+    f.Control<QComboBox>("cProfiles")->setCurrentIndex(1);
+    f.Control<QPushButton>("btnLoadProfile")->click();
+    QVERIFY(f.Settle());
+
+    const qint64 pid = source->Start(QStringLiteral("rally.exe"));
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(1));
+    QCOMPARE(notifier->shown[0], QStringLiteral("rally.exe started: Switched to Profile 3."));
+    QVERIFY(f.Settle());
+    source->End(pid);
+    QTRY_COMPARE(notifier->shown.size(), qsizetype(2));
+    QCOMPARE(notifier->shown[1], QStringLiteral("rally.exe ended: Switched to Profile 2."));
   }
 
   void rulesMadeInTheLibraryWindowAreSavedAndSwitchedBy() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "links/TWheelBaseLink.h"
 #include "views/controls/TDecimalSpinEdit.h"
 #include "views/fSettings.h"
 #include "wheelbase/uWheelBase.h"
@@ -137,6 +138,7 @@ class PreferencesTest : public QObject {
     TFormSettings& dialog = f.form->FormSettings();
     dialog.open();
     QTRY_VERIFY(GeneralConfigAnswered(f));
+    const bool debug = f.Control<QCheckBox>("chkEnableDebug")->isChecked();
     ClickCheckBox(f.Control<QCheckBox>("chkEnableDebug"));
     f.wheel->ClearReceived();
 
@@ -148,6 +150,11 @@ class PreferencesTest : public QObject {
     QCOMPARE(f.WheelRequests(), QStringList());
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), result);
+    // What the user changed is dropped: the box shows the wheel base's value again, and nothing
+    // is left to hold a game's switch back.
+    QCOMPARE(f.Control<QCheckBox>("chkEnableDebug")->isChecked(), debug);
+    QVERIFY(!f.form->WheelBaseLink().Edited(ObjectType::GeneralConfig));
+    QVERIFY(!f.form->WheelBaseLink().HasPending(ObjectType::GeneralConfig));
   }
 
   void menuShowsTheDialogModally() {

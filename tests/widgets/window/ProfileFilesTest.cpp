@@ -68,7 +68,7 @@ class TAnswerImport {
 QByteArray ControlsProfile(TWindowFixture& f) {
   QStringList unreadable;
   QString leftOut;
-  QString profile = QString::fromUtf8(f.form->CurrentProfile(unreadable, leftOut));
+  QString profile = QString::fromUtf8(f.form->ProfileService().CurrentProfile(unreadable, leftOut));
   profile.remove(QRegularExpression(QStringLiteral("\"date\": \"[^\"]*\"")));
   return profile.toUtf8();
 }

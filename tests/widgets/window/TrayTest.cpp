@@ -183,7 +183,7 @@ class TrayTest : public QObject {
     QStringList unreadable;
     QString leftOut;
     QDir().mkpath(f.FilePath(QStringLiteral("profiles")));
-    QVERIFY(!f.WriteFile(QStringLiteral("profiles/Rally & Road.json"), f.form->CurrentProfile(unreadable, leftOut)).isEmpty());
+    QVERIFY(!f.WriteFile(QStringLiteral("profiles/Rally & Road.json"), f.form->ProfileService().CurrentProfile(unreadable, leftOut)).isEmpty());
     f.Control<QSlider>("sMaxAngle")->setValue(900);
     f.Control<QPushButton>("btnApply")->click();
     QVERIFY(f.Settle());

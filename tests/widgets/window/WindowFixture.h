@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "app/fMain.h"
+#include "profiles/uProfileService.h"
 #include "views/uDialogs.h"
 #include "device/uHidController.h"
 #include "emulator/Emulator.h"
