@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -95,6 +96,15 @@ TEST_F(InstanceTest, TheSecondCopyFindsTheFirstAndItsCallsReachTheHost) {
     service.SetHost(host);
     EXPECT_TRUE(WhileServing([&] { return early.get(); })) << error.toStdString();
     EXPECT_EQ(host.activated, 1);
+
+    // The desktop hands files over with Open: the window shows and imports the local ones.
+    QDBusMessage open = QDBusMessage::createMethodCall(ApplicationId(TProgram::Config), ApplicationPath(TProgram::Config),
+                                                       QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+    open << QStringList{QStringLiteral("file:///home/u/a%20b.json"), QStringLiteral("https://example.org/x.json")}
+         << QVariantMap();
+    EXPECT_EQ(WhileServing([&] { return second.call(open, QDBus::Block, 10000).type(); }), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(host.opened, QStringList{QStringLiteral("/home/u/a b.json")});
+    EXPECT_EQ(host.activated, 2);
 
     // A file goes as its content, whatever the running copy's working folder; the answer comes back whole.
     const TCommandResult stored = WhileServing([&] {
