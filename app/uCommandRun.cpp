@@ -20,9 +20,6 @@ namespace brevak {
 
 namespace {
 
-// Far beyond any profile; a bigger file is something else and isn't read.
-constexpr qint64 MaxProfileFileBytes = 1024 * 1024;
-
 // The child a signal is passed on to while this process waits for it.
 volatile sig_atomic_t ChildPid = 0;
 
@@ -45,7 +42,7 @@ TPreparedCall PrepareCall(const TArguments& arguments) {
   call.slot = arguments.slot;
   call.profile = arguments.profile;
   if (call.profile.isEmpty() || !NamesProfileFile(call.profile)) return prepared;
-  const TFileContent content = ReadWholeFile(call.profile, MaxProfileFileBytes);
+  const TFileContent content = ReadWholeFile(call.profile, ProfileFileMaxBytes);
   if (!content.error.isEmpty()) {
     prepared.refused = TCommandResult{ExitRefused, content.error, {}};
     return prepared;

@@ -17,8 +17,8 @@ namespace brevak {
 // A value with a "/" or ending in ".json" names a profile file; any other names a library entry.
 bool NamesProfileFile(const QString& value);
 
-// The command the arguments ask for. A profile file is read here (at most 1 MB); one that can't
-// be read gives a result with ExitRefused instead.
+// The command the arguments ask for. A profile file is read here (as the import reads one); one
+// that can't be read gives a result with ExitRefused instead.
 struct TPreparedCall {
   TCommandCall call;
   std::optional<TCommandResult> refused;

@@ -137,10 +137,11 @@ int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& argu
       // running window's. It moves this process to the log folder; the command of --with-profile
       // runs where it was started.
       const QString startFolder = QDir::currentPath();
-      THeadlessCommands headless([program, makeBackend, line = arguments.commandLine] {
+      THeadlessCommands headless([program, makeBackend] {
         QStringList notes;
         TMainFormOptions options = LocatedOptions(program, makeBackend, notes);
         options.loadStoredProfile = false;
+        options.processSource = std::make_unique<TSimulatedProcessSource>();  // no game switches it meanwhile
         auto form = std::make_unique<TMainForm>(std::move(options));
         for (const QString& note : notes) form->SetSysLog(note);
         return form;

@@ -1,8 +1,10 @@
 #include "app/uWindowInstance.h"
 
 #include "app/fMain.h"
+#include "app/uCommandRun.h"
 #include "links/TWheelBaseLink.h"
 #include "profiles/uProfileService.h"
+#include "wheelbase/uProfileFile.h"
 #include "views/uDialogs.h"
 
 namespace brevak {
@@ -42,14 +44,20 @@ QString TWindowInstanceHost::ActiveProfileText() const { return FForm.ProfileSer
 void TWindowInstanceHost::SendProfile(const QString& name, const std::optional<QByteArray>& file, int slot,
                                       TDone done) {
   TProfileService& profiles = FForm.ProfileService();
+  // The refusal is the command's answer: no box waits in the window for someone to close it.
+  const auto import = [&profiles, name, slot, done](const TFileContent& content) {
+    const TNoMessageBoxes quiet;
+    profiles.Import(name, content, slot, done);
+  };
   if (file) {
-    profiles.Import(name, TFileContent{*file, {}}, slot, std::move(done));
+    import(TFileContent{*file, {}});
     return;
   }
-  // A library entry is read off the window's thread, as the library window reads it.
-  profiles.RunOnFileWorker([&profiles, library = profiles.Library(), name, slot, done]() -> std::function<void()> {
-    const TFileContent content = library.Load(name);
-    return [&profiles, name, slot, content, done] { profiles.Import(name, content, slot, done); };
+  // A library entry (or the file a command applied before, coming back) is read off the window's
+  // thread, as the library window reads its entries.
+  profiles.RunOnFileWorker([library = profiles.Library(), name, import]() -> std::function<void()> {
+    const TFileContent content = NamesProfileFile(name) ? ReadWholeFile(name, ProfileFileMaxBytes) : library.Load(name);
+    return [import, content] { import(content); };
   });
 }
 

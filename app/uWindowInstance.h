@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/uInstance.h"
-#include "commands/uCommandService.h"
+#include "app/uCommandService.h"
 
 namespace brevak {
 

@@ -167,6 +167,16 @@ class SingleInstanceTest : public QObject {
     QCOMPARE(json.value(QStringLiteral("wheelBase")).toObject().value(QStringLiteral("firmware")).toString(),
              QStringLiteral("1.0.12.0"));
 
+    // A refusal is the command's answer: nothing is sent, and no box waits in the window.
+    const QString bad = f.WriteFile(QStringLiteral("bad.json"), R"({"formatVersion": 1, "wheelBase": {"steeringAngle": 5400}})");
+    f.wheel->ClearReceived();
+    const TRun refused = RunDemo({QStringLiteral("--apply"), bad});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.out.startsWith(QStringLiteral("bad.json was not sent: wheelBase.steeringAngle: 5400 is outside")),
+             qPrintable(refused.out));
+    QVERIFY(f.messages.empty());
+    QCOMPARE(Packets(*f.wheel), QStringList());
+
     // A value changed by hand and not sent holds a command back; nothing is written.
     f.form->WheelBaseLink().MarkEdited(ObjectType::WheelBaseConfig, "stopForce");
     f.wheel->ClearReceived();

@@ -1,4 +1,4 @@
-#include "commands/uCommandService.h"
+#include "app/uCommandService.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's commands carried out on the wheel base, the same way in the running window
-// (the commands come over the bus) and without one: wait a few seconds for the wheel base, refuse
+// (the commands come over the bus) and in the window made, never shown, when none runs: wait a few
+// seconds for the wheel base, refuse
 // what the window's unsent values hold back, send, and wait for the wheel base to answer before
 // saying it is done. Each command ends with one result: its exit status and the line that says
 // what happened. Qt Core only.
@@ -22,8 +23,8 @@ namespace brevak {
 class TWheelBaseLink;
 class TShifterLink;
 
-// What a command needs of the program's profiles: the window's profile service, or the one of a
-// program without a window. `done` gets an empty text once it happened, else why not.
+// What a command needs of the program's profiles (the window's profile service). `done` gets an
+// empty text once it happened, else why not.
 class ICommandProfiles {
  public:
   using TDone = std::function<void(const QString& error)>;
