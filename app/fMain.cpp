@@ -370,7 +370,7 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   // A settings file that can't be written must not keep the window open: log it and go on.
   try {
-    StoreActiveProfile();
+    FProfileService->KeepSelectedProfile();
   } catch (const std::exception& e) {
     SetSysLog(QStringLiteral("Could not store the active profile: ") + QString::fromUtf8(e.what()));
   }

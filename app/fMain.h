@@ -241,9 +241,6 @@ class TMainForm : public QMainWindow {
   void btnApplyClick();
   void btnHardwareApplyClick();
   void btnHardwareSaveClick();
-  void btnLoadProfileClick();
-  void btnSaveProfileClick();
-  void StoreActiveProfile();
   void ProfileLoadTimeoutTimer();                       // a profile load whose replies never came
   void ProfileLoadingDeviceUnplug(THidDevice* hidDev);  // a load can't go on without the wheel base
   void btnCalibrateClick();

@@ -54,6 +54,7 @@ void TMainForm::MakeProfileService(TMainFormOptions& options) {
   FProfileService = new TProfileService(*FWheelBaseLink, *FChannel, *FMarlConfig, std::move(hooks),
                                         std::move(serviceOptions));
   FProfileService->setParent(this);
+  FBaseView->UseProfiles(*FProfileService);
 }
 
 }  // namespace brevak

@@ -2,7 +2,6 @@
 // load's marks, the wheel base link's and the shifter's, are read here too.
 
 #include "app/fMain.h"
-#include "profiles/uProfileService.h"
 #include "ui_TabBase.h"
 #include "views/controls/TImage32.h"
 #include "device/uHidController.h"
@@ -15,11 +14,8 @@
 namespace brevak {
 
 void TMainForm::btnApplyClick() { FBaseView->btnApplyClick(); }
-void TMainForm::btnLoadProfileClick() { FBaseView->btnLoadProfileClick(); }
-void TMainForm::btnSaveProfileClick() { FBaseView->btnSaveProfileClick(); }
 void TMainForm::btnCalibrateClick() { FBaseView->btnCalibrateClick(); }
 void TMainForm::btnCenterizeClick() { FBaseView->btnCenterizeClick(); }
-void TMainForm::StoreActiveProfile() { brevak::StoreActiveProfile(*FMarlConfig, uiBase->cProfiles->currentIndex()); }
 uint8_t TMainForm::SelectedProfileSlot() const { return FBaseView->SelectedProfileSlot(); }
 void TMainForm::ReadBaseSettings() { FBaseView->ReadSettings(); }
 void TMainForm::LimitFilterCutOffs(uint16_t ffbFreq) { FBaseView->LimitFilterCutOffs(ffbFreq); }

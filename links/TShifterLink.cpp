@@ -79,7 +79,12 @@ void TShifterLink::Reload() {
 
 void TShifterLink::RequestPosition() { FChannel.Recv(FDevice, PositionObject, FProfileSlot()); }
 
-void TShifterLink::Acknowledge() { FChannel.SendAck(FDevice, FProfileSlot(), ShifterRequestId); }
+// The shifter's replies aren't counted against its reads: the position and configuration reads
+// share request id 241, and one reply settles all of them.
+void TShifterLink::Acknowledge() {
+  FChannel.Forget(ShifterRequestId);
+  FChannel.SendAck(FDevice, FProfileSlot(), ShifterRequestId);
+}
 
 bool TShifterLink::FactoryReset() {
   return FChannel.Send(FDevice, MakePacket(0, TOperation::FactoryReset), QStringLiteral("FactoryReset"));

@@ -205,6 +205,7 @@ void TWheelBaseLink::Wrote(uint8_t objectType, std::span<const uint8_t> record) 
 
 void TWheelBaseLink::LetGo(THidController& hidCtl) {
   if (FCommand) hidCtl.CheckIn(FCommand);
+  ForgetReads();
 }
 
 void TWheelBaseLink::Gone(THidController& hidCtl, THidDevice* hidDev) {
@@ -212,12 +213,20 @@ void TWheelBaseLink::Gone(THidController& hidCtl, THidDevice* hidDev) {
   // the vanished device stays open.
   if (FCommand) hidCtl.CheckIn(FCommand);
   if (FData == hidDev) hidCtl.CheckIn(FData);
+  ForgetReads();
 }
 
 bool TWheelBaseLink::CheckPresence(THidController& hidCtl) {
   if (FCommand && FCommand->IsPluggedIn()) return true;
   if (FCommand) hidCtl.CheckIn(FCommand);
+  ForgetReads();
   return false;
+}
+
+void TWheelBaseLink::ForgetReads() {
+  if (!FChannel) return;
+  for (const TObjectRow& object : Objects)
+    if (object.device == TDeviceRole::WheelBase && !object.readName.empty()) FChannel->Forget(object.requestId);
 }
 
 TUse TWheelBaseLink::TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx) {
@@ -300,6 +309,8 @@ void TWheelBaseLink::Acknowledged(uint8_t requestId) {
 void TWheelBaseLink::EndProfileLoad(const QString& message) {
   FProfileLoading.Mark(LoadingMark, false);
   FProfileLoadTimeout.stop();
+  // A reply the load gave up on would otherwise be waited for by every later load.
+  ForgetReads();
   if (!message.isEmpty()) emit status(message);
   emit profileLoadEnded();
 }

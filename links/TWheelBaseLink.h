@@ -194,6 +194,9 @@ class TWheelBaseLink : public QObject {
   void status(const QString& message);
 
  private:
+  // The replies still owed to the wheel base's reads will not come: it is gone, or the profile load
+  // that waited for them has ended.
+  void ForgetReads();
   // A write whose record is the wheel base's once it went out, nothing of it pending any more.
   bool Apply(uint8_t objectType, std::span<const uint8_t> record);
   // A write carrying the wheel base's own values for the pending fields, which stay pending.

@@ -47,6 +47,10 @@ class TCommandChannel {
   // answers in turn, so the reply acknowledged as number n answers the request sent as number n.
   uint64_t Asked(uint8_t id) const { return FAsked[id]; }
   uint64_t Answered(uint8_t id) const { return FAnswered[id]; }
+  // The replies still owed to the reads of `id` will not come (the device is gone, or a load gave
+  // up waiting for them): the next reply answers the reads sent from now on. `RequestQ` is left as
+  // it is, so a reply that does come is still taken.
+  void Forget(uint8_t id) { FAnswered[id] = FAsked[id]; }
 
   // An action whose steps each send a packet (Apply, Save, OK): every step goes out even after one
   // failed, and the first failure's message is the one the status keeps, rather than a later

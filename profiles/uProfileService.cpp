@@ -102,7 +102,9 @@ int ReadActiveProfile(TMarlConfig& settings) {
   return index >= 0 && index < DeviceProfileCount ? index : 0;
 }
 
-void StoreActiveProfile(TMarlConfig& settings, int index) { settings.WriteInteger(ProfilesSection, ActiveProfileKey, index); }
+void TProfileService::RememberProfile(int profile) {
+  FSettings.WriteInteger(ProfilesSection, ActiveProfileKey, profile - 1);
+}
 
 TProfileService::TProfileService(TWheelBaseLink& link, TCommandChannel& channel, TMarlConfig& settings,
                                  TProfileServiceHooks hooks, TProfileServiceOptions options)
@@ -275,20 +277,28 @@ void TProfileService::SendFilled(const std::vector<TProfileBinding>& fields, int
   if (preferences) FLink.ApplyGeneral(ReadRecord<TGeneralConfig>(fields, ProfileSection::General));
   const TWheelBaseConfig wheelBase = ReadRecord<TWheelBaseConfig>(fields, ProfileSection::WheelBase);
   const TUserEffectConfig userEffect = ReadRecord<TUserEffectConfig>(fields, ProfileSection::UserEffects);
-  if (slot == 0) {
+  if (slot == 0)
     FLink.ApplyBase(wheelBase, userEffect);
-    return;
-  }
-  FLink.ApplyBase(wheelBase, userEffect);
-  FLink.Save(static_cast<uint8_t>(slot + FirstProfileSlot - 1));
-  StoreActiveProfile(FSettings, slot - 1);
+  else
+    SaveProfile(slot, wheelBase, userEffect);
 }
 
 void TProfileService::LoadProfile(int profile) {
   FHooks.selectProfile(profile);
   FLink.LoadProfile(FChannel, FLink.Command(), static_cast<uint8_t>(profile + FirstProfileSlot - 1));
-  StoreActiveProfile(FSettings, profile - 1);
+  RememberProfile(profile);
 }
+
+// Without a wheel base each step reports its failure, and the profile is remembered all the same.
+void TProfileService::SaveProfile(int profile, const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect) {
+  const TCompoundScope action(&FChannel);
+  FHooks.selectProfile(profile);
+  FLink.ApplyBase(wheelBase, userEffect);
+  FLink.Save(static_cast<uint8_t>(profile + FirstProfileSlot - 1));
+  RememberProfile(profile);
+}
+
+void TProfileService::KeepSelectedProfile() { RememberProfile(FLink.ProfileSlot() - FirstProfileSlot + 1); }
 
 void TProfileService::UseProfile(const QString& name, const TFileContent& content, int slot) {
   // Checked before anything is filled: nothing may wait in the fields for a wheel base that isn't there.

@@ -70,9 +70,8 @@ struct TProfileServiceOptions {
 };
 
 // The index 0..4 of the on-device profile selected when the program last ended; 0 when the
-// settings name none.
+// settings name none. The profile service alone writes it.
 int ReadActiveProfile(TMarlConfig& settings);
-void StoreActiveProfile(TMarlConfig& settings, int index);
 
 class TProfileService : public QObject, public IProfileLibraryHost, public IGameSwitchTarget {
   Q_OBJECT
@@ -93,6 +92,12 @@ class TProfileService : public QObject, public IProfileLibraryHost, public IGame
               std::function<void(const QString& error)> done = {});
   // Selects on-device profile 1..5 and has the wheel base load it; it is the active profile.
   void LoadProfile(int profile);
+  // Selects on-device profile 1..5, sends the Base tab's two records to it as Apply does and has
+  // the wheel base keep them there; it is the active profile.
+  void SaveProfile(int profile, const TWheelBaseConfig& wheelBase, const TUserEffectConfig& userEffect);
+  // The program ends: the profile selected now is the one loaded when the wheel base first
+  // connects at the next start.
+  void KeepSelectedProfile();
   const TProfileLibrary& Library() const { return FLibrary; }
 
   // --- per-game switching ---
@@ -131,6 +136,8 @@ class TProfileService : public QObject, public IProfileLibraryHost, public IGame
   // What a profile filled in goes on to: sent as Apply sends, or kept in on-device profile `slot`
   // (1..5); `preferences`: it set fields of the Preferences, which go too.
   void SendFilled(const std::vector<TProfileBinding>& fields, int slot, bool preferences);
+  // The one place that writes which on-device profile (1..5) the next start loads.
+  void RememberProfile(int profile);
 
   TWheelBaseLink& FLink;
   TCommandChannel& FChannel;

@@ -150,16 +150,13 @@ uint8_t TBaseView::SelectedProfileSlot() const { return static_cast<uint8_t>(ui-
 // can't be written (text that is no number) stops the whole action with nothing sent.
 void TBaseView::btnApplyClick() { FContext.wheelBase.ApplyBase(WheelBaseFields(*ui).Read(), UserEffectFields(*ui).Read()); }
 
-void TBaseView::btnLoadProfileClick() {
-  FContext.wheelBase.LoadProfile(FContext.channel, FContext.wheelBase.Command(), SelectedProfileSlot());
-  StoreActiveProfile(FContext.settings, ui->cProfiles->currentIndex());
-}
+void TBaseView::UseProfiles(TProfileService& profiles) { FProfiles = &profiles; }
 
+void TBaseView::btnLoadProfileClick() { FProfiles->LoadProfile(ui->cProfiles->currentIndex() + 1); }
+
+// Both records are read from their controls before anything goes out, as Apply reads them.
 void TBaseView::btnSaveProfileClick() {
-  const TCompoundScope action(&FContext.channel);
-  btnApplyClick();
-  FContext.wheelBase.Save(SelectedProfileSlot());
-  StoreActiveProfile(FContext.settings, ui->cProfiles->currentIndex());
+  FProfiles->SaveProfile(ui->cProfiles->currentIndex() + 1, WheelBaseFields(*ui).Read(), UserEffectFields(*ui).Read());
 }
 
 void TBaseView::btnCalibrateClick() { FContext.wheelBase.SendCommand(TOperation::Calibrate, QStringLiteral("Calibrate")); }

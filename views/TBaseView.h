@@ -18,6 +18,7 @@ class TabBase;
 namespace brevak {
 
 class TImage32;
+class TProfileService;
 
 class TBaseView : public TTabView {
   Q_OBJECT
@@ -29,6 +30,9 @@ class TBaseView : public TTabView {
   // telemetry); valid once built.
   Ui::TabBase& Form() const { return *ui; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
+  // Load and Save go through the profile service, which keeps which profile is active. Given once,
+  // before the buttons are used.
+  void UseProfiles(TProfileService& profiles);
 
   void btnApplyClick();
   void btnLoadProfileClick();
@@ -67,6 +71,7 @@ class TBaseView : public TTabView {
 
   std::unique_ptr<Ui::TabBase> ui;
   TViewContext FContext;
+  TProfileService* FProfiles = nullptr;
   QTimer IncAngle;
   QTimer DecAngle;
   QTimer FWheelFrame;  // single shot: one drawing of the wheel picture a frame

@@ -398,6 +398,40 @@ class GameSwitchingTest : public QObject {
     QVERIFY(f.messages.empty());
   }
 
+  // Closing the library window asks before it drops rules changed and not saved; "no" keeps it open
+  // with the changes, and rules as they were saved close it without a question.
+  void closingWithUnsavedRulesAsks() {
+    TSimulatedProcessSource* source = nullptr;
+    TRecordingNotifier* notifier = nullptr;
+    TWindowFixture f(WithGames(source, notifier, GtRules));
+    QVERIFY(f.SettleFirstConnection());
+    TGameRulesPage* page = OpenRules(f);
+    QVERIFY(page);
+    auto* library = f.Control<TFormProfileLibrary>("FormProfileLibrary");
+    QStringList questions;
+    bool answer = false;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return answer;
+    });
+    library->close();
+    QCOMPARE(questions, QStringList());
+    QVERIFY(library->isHidden());
+
+    page = OpenRules(f);
+    QVERIFY(page);
+    AddRule(*page, QStringLiteral("rally*"));
+    QTest::keyClick(library, Qt::Key_Escape);
+    QCOMPARE(questions, QStringList{"The game rules were changed and not saved. Close the window and drop the changes?"});
+    QVERIFY(library->isVisible());
+    QCOMPARE(RuleRows(*page).size(), qsizetype(3));
+
+    answer = true;
+    library->close();
+    QCOMPARE(questions.size(), qsizetype(2));
+    QVERIFY(library->isHidden());
+  }
+
   void badRowOrUnwritableFileChangesNothing_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("readOnly");
@@ -441,8 +475,15 @@ class GameSwitchingTest : public QObject {
     QCOMPARE(f.ReadFile(QStringLiteral("rules/game-rules.json")), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"game-rules.json"});
 
-    // The window kept its rules: opened again, the library window shows them.
+    // The window kept its rules: the table's rule, not saved, is dropped once the user says so, and
+    // opened again, the library window shows the window's rules.
+    QStringList questions;
+    SetQuestionHandler([&](QWidget*, const QString&, const QString& text) {
+      questions << text;
+      return true;
+    });
     f.Control<TFormProfileLibrary>("FormProfileLibrary")->close();
+    QCOMPARE(questions.size(), qsizetype(1));
     page = OpenRules(f);
     QVERIFY(page);
     QCOMPARE(RuleRows(*page), QStringList{"gt*|Program name|Profile 2|off"});

@@ -222,6 +222,36 @@ class ProfileLibraryTest : public QObject {
         changed << table->item(row, 1)->text() + ": " + table->item(row, 2)->text() + " -> " + table->item(row, 3)->text();
     QCOMPARE(changed, QStringList{"wheelBase.steeringAngle: 900 -> 540"});
   }
+
+  // One entry is compared with what the window holds, which is the wheel base's only while nothing
+  // changed by hand waits to be sent.
+  void oneEntryIsComparedWithWhatTheWindowHolds() {
+    TWindowFixture f;
+    QVERIFY(f.SettleFirstConnection());
+    TFormProfileLibrary* library = OpenLibrary(f);
+    QVERIFY(library);
+    QVERIFY(SaveCurrent(*library, QStringLiteral("A")));
+    const auto compared = [&]() -> QString {
+      Select(*library, {QStringLiteral("A")});
+      library->findChild<QPushButton*>(QStringLiteral("btnCompare"))->click();
+      QDialog* dialog = nullptr;
+      if (!QTest::qWaitFor([&] { return (dialog = library->findChild<QDialog*>(QStringLiteral("FormProfileDifferences"))); }))
+        return {};
+      const QString column = dialog->findChild<QTableWidget*>(QStringLiteral("gridChanges"))->horizontalHeaderItem(2)->text();
+      delete dialog;
+      return column;
+    };
+    QCOMPARE(compared(), QStringLiteral("Wheel base"));
+
+    library->hide();
+    f.Show("TabBase");
+    QTest::keyClick(f.Control<QSlider>("sStopForce"), Qt::Key_Right);
+    QCOMPARE(compared(), QStringLiteral("This window (not sent)"));
+
+    f.Control<QPushButton>("btnApply")->click();
+    QVERIFY(f.Settle());
+    QCOMPARE(compared(), QStringLiteral("Wheel base"));
+  }
 };
 
 QTEST_MAIN(ProfileLibraryTest)

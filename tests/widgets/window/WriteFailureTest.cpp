@@ -1,12 +1,14 @@
 // Writes to the wheel base that fail: every action says so and goes on, a profile load whose
-// requests never got out ends at its time-out, nothing reaches the wheel base, the user's values
+// requests never got out starts nothing, nothing reaches the wheel base, the user's values
 // stay in the window, and once writes work again they go out as they stand.
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "WindowFixture.h"
+#include "links/TWheelBaseLink.h"
 #include "views/controls/TDecimalSpinEdit.h"
 #include "wheelbase/uWheelBase.h"
 
@@ -33,10 +35,10 @@ class WriteFailureTest : public QObject {
       f.Control<QPushButton>(button)->click();
       QCOMPARE(f.Status(), QStringLiteral("Failed to send data to device"));
     }
-    // The load asked for replies that can't come; it ends when its time is up.
-    QCOMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("1"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"), 10000);
-    QCOMPARE(f.Status(), QStringLiteral("Profile load timed out: the wheel base did not answer"));
+    // A load whose packets didn't go out waits for no reply: nothing is under way, and the status
+    // keeps the failure rather than saying later that the wheel base did not answer.
+    QCOMPARE(f.form->ProfileLoading().Value(QStringLiteral("Loading")), QStringLiteral("0"));
+    QVERIFY(!f.form->WheelBaseLink().findChild<QTimer*>(QStringLiteral("ProfileLoadTimeout"))->isActive());
 
     QCOMPARE(f.wheel->ReceivedCount(), size_t(0));
     std::vector<std::vector<uint8_t>> deviceAfter;
