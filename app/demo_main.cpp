@@ -32,6 +32,8 @@ int main(int argc, char* argv[]) {
       brevak::AnswerCommandLine(argc, argv, brevak::TProgram::Demo, brevak::GetFileVersion(), makeBackend);
   if (const int* exitCode = std::get_if<int>(&answer)) return *exitCode;
   const brevak::TArguments& arguments = std::get<brevak::TArguments>(answer);
+  if (arguments.command != brevak::TCommandKind::None)
+    return brevak::RunCommandLineCommand(argv, brevak::TProgram::Demo, arguments, makeBackend);
 
   brevak::TTraceContent trace;
   if (arguments.replay) {

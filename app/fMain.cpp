@@ -24,6 +24,7 @@
 #include "app/uVersion.h"
 #include "device/uHidController.h"
 #include "device/uTracingHidBackend.h"
+#include "log/uLiveReportTally.h"
 #include "log/uThreadFileLog.h"
 #include "settings/uMarlConfigFile.h"
 #include "settings/uThemes.h"
@@ -126,7 +127,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FMarlConfig = std::make_unique<TMarlConfig>();
   if (!options.settingsPath.isEmpty()) FMarlConfig->setPath(options.settingsPath);
   FFreeSpace = std::move(options.freeSpace);
-  FThreadFileLog = std::make_unique<TThreadFileLog>(ApplicationLogOptions());
+  TThreadFileLogOptions logOptions = ApplicationLogOptions();
+  FLiveReports = std::make_unique<TLiveReportTally>(
+      [this, file = logOptions.rotation.fileName](const QString& line) { FThreadFileLog->Log(file, line); });
+  FThreadFileLog = std::make_unique<TThreadFileLog>(std::move(logOptions));
   FViewContext = std::make_unique<TViewContext>(TViewContext{
       *FWheelBaseLink, *FShifterLink, *FChannel, *FMarlConfig, [this](const QString& msg) { SetAppStatus(msg); },
       [this](const QString& line) { SetSysLog(line); },
@@ -165,7 +169,10 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
                  (FDemo ? QStringLiteral(" (demo: emulated wheel base and shifter)") : QString()));
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(QStringLiteral("Brevak Configuration"));
-  FStartup = true;
+  FStartup = options.loadStoredProfile;
+  // Without the start-up's load, the profile the settings remember is still the selected one: the
+  // packets carry its slot, and it is the active profile.
+  if (!FStartup) uiBase->cProfiles->setCurrentIndex(ReadActiveProfile(*FMarlConfig));
   ui->PageControl->setCurrentWidget(ui->TabBase);
   SetAppStatus(QStringLiteral("PPI:") + QString::number(qRound(screen()->logicalDotsPerInch())));
   FStatusPanels->SetWidth(StatusPanel, 620);
@@ -235,6 +242,7 @@ TMainForm::~TMainForm() {
   FFileWork.reset();  // a file still being written is finished; its result goes nowhere
   // FormDestroy: the logger writes what is still queued before its worker ends; the devices go
   // back to the HID layer. The second wheel base interface is returned by the controller itself.
+  FLiveReports.reset();  // its last count goes to the file first
   FThreadFileLog.reset();
   if (FProtocolTrace) FProtocolTrace->Stop();  // the readers run on until the controller ends, but add no more lines
   FWheelBaseLink->LetGo(*FHIDCtl);

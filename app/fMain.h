@@ -67,6 +67,7 @@ class THidDevice;
 class TMarlConfig;
 class TProtocolTrace;
 class TThreadFileLog;
+class TLiveReportTally;
 struct TThreadFileLogOptions;
 class TFormSettings;
 template <typename T>
@@ -144,6 +145,10 @@ struct TMainFormOptions {
   // The demo: the devices are emulated inside the program. The caption says so, and Device access
   // lists the emulated devices instead of the hidraw nodes.
   bool demo = false;
+  // The first wheel base to connect loads the on-device profile remembered in the settings. Off for
+  // a command of the command line carried out without showing the window: it sends what it was
+  // asked, and reads the wheel base's settings as any later connection does.
+  bool loadStoredProfile = true;
 };
 
 class TMainForm : public QMainWindow {
@@ -180,9 +185,9 @@ class TMainForm : public QMainWindow {
   // The library window's and the game switcher's status line, also a line of "application.log":
   // what changed the profiles can be looked up afterwards.
   void ShowStatus(const QString& text);
-  // A line with its time prefix, for the memo, the diagnostics and "application.log"; a report's
-  // hex line that "application.log" may drop, counted, when the disk can't keep up and `streamed`
-  // says it is a live-figure report.
+  // A line with its time prefix, for the memo, the diagnostics and "application.log". With
+  // `streamed` (a live-figure report's hex line) "application.log" only counts it, and says once a
+  // minute how many it left out.
   void LogStampedLine(const QString& line, bool streamed);
   void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
   // What a screen reader reads for the status bar: the lights, the last message and the firmware
@@ -266,6 +271,8 @@ class TMainForm : public QMainWindow {
   // --- profile files and diagnostics ---
   void ExportProfile1Click();    // File > Export profile…
   void ImportProfile1Click();    // File > Import profile…
+  // A profile file imported as File > Import profile… imports it (handed over by the desktop).
+  void OpenProfileFile(const QString& fileName);
   void SaveDiagnostics1Click();  // Help > Save diagnostics…
   void ProfileLibrary1Click();   // File > Profile library…: shows the library's window
   // Export, import, the library's entries, the active profile and the game switching.
@@ -316,6 +323,7 @@ class TMainForm : public QMainWindow {
   THidDevice* CurrentShifter() const;
   THidDevice* DataDevice() const;
   TWheelBaseLink& WheelBaseLink() { return *FWheelBaseLink; }
+  const TShifterLink& ShifterLink() const { return *FShifterLink; }
   uint8_t SelectedProfileSlot() const;  // item index of cProfiles + 6
   TMarlConfig& MarlConfig1() { return *FMarlConfig; }
   THidController& HIDCtl() { return *FHIDCtl; }
@@ -388,6 +396,7 @@ class TMainForm : public QMainWindow {
   bool FEnumerating = false;
   bool FStartup = true;
   std::unique_ptr<TThreadFileLog> FThreadFileLog;
+  std::unique_ptr<TLiveReportTally> FLiveReports;  // the live reports "application.log" leaves out
   // What the views are given; the views are the tab pages' children.
   std::unique_ptr<TViewContext> FViewContext;
   TDebugView* FDebugView = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/fMain.h"
 #include "links/TWheelBaseLink.h"
+#include "log/uLiveReportTally.h"
 #include "log/uLogTime.h"
 #include "log/uThreadFileLog.h"
 #include "views/TDebugView.h"
@@ -65,7 +66,11 @@ void TMainForm::ShowHeldOutcome() {
 void TMainForm::LogStampedLine(const QString& line, bool streamed) {
   FDebugView->AddLogLine(line, streamed);
   FDiagnosticsLog.Add(line, streamed);
-  FThreadFileLog->LogStamped(ApplicationLog, line, streamed ? TLogLine::Droppable : TLogLine::Kept);
+  // A live-figure report's line is the Debug tab's alone: the file gets a count of them a minute.
+  if (streamed)
+    FLiveReports->Count();
+  else
+    FThreadFileLog->LogStamped(ApplicationLog, line);
 }
 
 void TMainForm::FlushLogView() { FDebugView->FlushLogView(); }

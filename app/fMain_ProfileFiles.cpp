@@ -62,7 +62,10 @@ void TMainForm::ImportProfile1Click() {
   TRecentFolders folders(*FMarlConfig);
   const QString fileName = AskFileName(this, TFileDialogKind::Open, folders, TFileKind::Profile,
                                        QStringLiteral("Import profile"), QString(), ProfileFilter);
-  if (fileName.isEmpty()) return;
+  if (!fileName.isEmpty()) OpenProfileFile(fileName);
+}
+
+void TMainForm::OpenProfileFile(const QString& fileName) {
   RunFileWork([this, fileName]() -> std::function<void()> {
     const TFileContent content = ReadWholeFile(fileName, MaxProfileFileBytes);
     return [this, fileName, content] { FProfileService->Import(fileName, content, std::nullopt); };

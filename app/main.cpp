@@ -14,5 +14,8 @@ int main(int argc, char* argv[]) {
   const auto answer =
       brevak::AnswerCommandLine(argc, argv, brevak::TProgram::Config, brevak::GetFileVersion(), makeBackend);
   if (const int* exitCode = std::get_if<int>(&answer)) return *exitCode;
-  return brevak::RunWindow(argv, brevak::TProgram::Config, std::get<brevak::TArguments>(answer), makeBackend);
+  const brevak::TArguments& arguments = std::get<brevak::TArguments>(answer);
+  if (arguments.command != brevak::TCommandKind::None)
+    return brevak::RunCommandLineCommand(argv, brevak::TProgram::Config, arguments, makeBackend);
+  return brevak::RunWindow(argv, brevak::TProgram::Config, arguments, makeBackend);
 }

@@ -155,10 +155,6 @@ std::variant<int, TArguments> RunCommandLine(const QStringList& arguments, TProg
     out << HelpText(program);
     return ExitDone;
   }
-  if (asked.json && !asked.list) {
-    err << name << ": --json goes with --list\n";
-    return ExitBadArguments;
-  }
   if (!asked.list && !asked.version) return asked;
   // With --json the version goes into the JSON: the output stays one JSON document.
   if (asked.version && !asked.json) out << "Brevak Configuration " << version << "\n";

@@ -25,14 +25,33 @@ QString QtTag(const TQtOption& option) {
 // The help text, with a number's range and default.
 QString HelpOf(const TOption& option) {
   QString help = Text(option.help);
-  if (option.value == TValueKind::Number)
-    help += QStringLiteral(" (%1: %2 to %3, %4 unless given)")
-                .arg(Text(option.valueName))
-                .arg(option.minimum)
-                .arg(option.maximum)
-                .arg(option.defaultValue);
-  return help;
+  if (option.value != TValueKind::Number) return help;
+  const bool hasDefault = option.defaultValue >= option.minimum && option.defaultValue <= option.maximum;
+  help += QStringLiteral(" (%1: %2 to %3").arg(Text(option.valueName)).arg(option.minimum).arg(option.maximum);
+  return help + (hasDefault ? QStringLiteral(", %1 unless given)").arg(option.defaultValue) : QStringLiteral(")"));
 }
+
+// The forms of the command line: "brevak-config [OPTION]...", then one per option that runs a
+// command after it ("brevak-config --with-profile NAME|FILE -- COMMAND [ARGS]...").
+QStringList Synopses(TProgram program) {
+  const QString name = ProgramName(program);
+  QStringList forms{name + QStringLiteral(" [OPTION]...")};
+  for (const TOption& option : Options)
+    if (option.TakenBy(program) && option.endsWithCommand)
+      forms << QStringLiteral("%1 %2 %3 -- COMMAND [ARGS]...").arg(name, Text(option.name), Text(option.valueName));
+  return forms;
+}
+
+// What each exit status means, for --help and the man page.
+constexpr std::pair<int, std::string_view> ExitStatuses[] = {
+    {ExitDone, "done: the answer was written, the command was carried out, or the window was closed"},
+    {ExitRefused,
+     "refused: a bad profile file, an unknown library entry, a value out of range (nothing was sent); "
+     "or the answer could not be written"},
+    {ExitBadArguments, "an unknown option, an option's value missing or bad, or options that don't go together"},
+    {ExitNoWheelBase, "no wheel base was found"},
+    {ExitNoAnswer, "the wheel base did not answer"},
+};
 
 std::vector<const TOption*> OptionsOf(TProgram program) {
   std::vector<const TOption*> taken;
@@ -106,11 +125,17 @@ QString HelpText(TProgram program) {
   for (const TOption* option : options) tagWidth = std::max(tagWidth, Tag(*option).size());
   const qsizetype helpColumn = 2 + tagWidth + 2;
 
-  QString help = QStringLiteral("Usage: ") + Text(text.name) + QStringLiteral(" [OPTION]...\n");
+  QString help;
+  const QString usage = QStringLiteral("Usage: ");
+  for (const QString& form : Synopses(program))
+    help += (help.isEmpty() ? usage : QString(usage.size(), QLatin1Char(' '))) + form + QLatin1Char('\n');
   help += Wrapped({}, Text(text.description), 0) + QLatin1Char('\n');
   for (const TOption* option : options)
     help += Wrapped((QStringLiteral("  ") + Tag(*option)).leftJustified(helpColumn), HelpOf(*option), helpColumn);
   help += QLatin1Char('\n') + Wrapped({}, Text(QtNote), 0) + Wrapped(QStringLiteral("  "), QtOptionList(), 2);
+  help += QStringLiteral("\nExit status:\n");
+  for (const auto& [status, meaning] : ExitStatuses)
+    help += Wrapped(QStringLiteral("  %1  ").arg(status), Text(meaning), 5);
   return help;
 }
 
@@ -122,6 +147,10 @@ QString ManPage(TProgram program, const QString& version) {
   page += QStringLiteral(".nh\n");  // option names stay whole
   page += QStringLiteral(".SH NAME\n") + name + QStringLiteral(" \\- ") + Roff(Text(text.summary)) + QLatin1Char('\n');
   page += QStringLiteral(".SH SYNOPSIS\n.B ") + name + QStringLiteral("\n[\\fIOPTION\\fR]...\n");
+  for (const TOption& option : Options)
+    if (option.TakenBy(program) && option.endsWithCommand)
+      page += QStringLiteral(".br\n.B ") + name + QLatin1Char(' ') + RoffTag(option.name, option.valueName) +
+              QStringLiteral(" \\fB\\-\\-\\fR \\fICOMMAND\\fR [\\fIARGS\\fR]...\n");
   page += QStringLiteral(".SH DESCRIPTION\n") + Roff(Text(text.description)) + QLatin1Char('\n');
   page += QStringLiteral(".SH OPTIONS\n");
   for (const TOption* option : OptionsOf(program)) {
@@ -134,13 +163,11 @@ QString ManPage(TProgram program, const QString& version) {
   for (const TQtOption& option : QtOptions) tags << RoffTag(option.name, option.valueName);
   page += tags.join(QStringLiteral(",\n")) + QLatin1Char('\n');
   page += QStringLiteral(".SH \"EXIT STATUS\"\n");
-  const std::pair<int, const char*> statuses[] = {
-      {ExitDone, "the answer was written, or the window was closed"},
-      {ExitOutputFailed, "the answer could not be written"},
-      {ExitBadArguments, "an unknown option, or an option's value missing or bad"},
-  };
-  for (const auto& [status, meaning] : statuses)
-    page += QStringLiteral(".TP\n.B %1\n").arg(status) + Roff(QString::fromUtf8(meaning)) + QLatin1Char('\n');
+  for (const auto& [status, meaning] : ExitStatuses)
+    page += QStringLiteral(".TP\n.B %1\n").arg(status) + Roff(Text(meaning)) + QLatin1Char('\n');
+  page += Roff(QStringLiteral("With --with-profile the status is COMMAND's (128 + the signal's number when a "
+                              "signal ended it), or 2 when the command line was refused.")) +
+          QLatin1Char('\n');
   return page;
 }
 
@@ -152,7 +179,7 @@ QString BashCompletion(TProgram program) {
   for (const TOption* option : OptionsOf(program)) {
     if (!option->shortName.empty()) words << Text(option->shortName);
     words << Text(option->name);
-    if (option->value == TValueKind::File)
+    if (option->value == TValueKind::File || option->value == TValueKind::Profile)
       valueCases += QStringLiteral("    %1)\n      compopt -o filenames 2>/dev/null\n"
                                    "      mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n      return ;;\n")
                         .arg(Text(option->name));
@@ -161,6 +188,12 @@ QString BashCompletion(TProgram program) {
   }
   QString script = QStringLiteral("# bash completion for %1, made from its option table when it was built\n").arg(name);
   script += function + QStringLiteral("() {\n  local cur=${COMP_WORDS[COMP_CWORD]}\n");
+  // After "--" come a command and its arguments.
+  script += QStringLiteral("  local i\n  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+                           "    if [[ ${COMP_WORDS[i]} == -- ]]; then\n"
+                           "      if ((COMP_CWORD == i + 1)); then mapfile -t COMPREPLY < <(compgen -c -- \"$cur\")\n"
+                           "      else compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\"); fi\n"
+                           "      return\n    fi\n  done\n");
   if (!valueCases.isEmpty())
     script += QStringLiteral("  case ${COMP_WORDS[COMP_CWORD-1]} in\n") + valueCases + QStringLiteral("  esac\n");
   script += QStringLiteral("  mapfile -t COMPREPLY < <(compgen -W '%1' -- \"$cur\")\n}\n").arg(words.join(QLatin1Char(' ')));

@@ -1,5 +1,7 @@
 #include "app/uOptions.h"
 
+#include <map>
+
 namespace brevak {
 
 namespace {
@@ -44,16 +46,65 @@ std::optional<int> NumberOf(const QString& text, const TOption& option) {
   return number;
 }
 
+// What the loop below collects before it is checked as a whole.
+struct TGiven {
+  std::map<TOptionId, QString> commands;  // each command option given, with its value
+  int slot = 0;
+  bool dashes = false;  // "--" came, the command of --with-profile after it
+};
+
+// The command the options ask for, or a one-line error when options don't go together or lack
+// one another.
+QString TakeCommand(const TGiven& given, TArguments& a) {
+  static constexpr std::pair<TOptionId, TCommandKind> Kinds[] = {
+      {TOptionId::Apply, TCommandKind::Apply},   {TOptionId::LoadProfile, TCommandKind::LoadProfile},
+      {TOptionId::Store, TCommandKind::Store},   {TOptionId::Status, TCommandKind::Status},
+      {TOptionId::WithProfile, TCommandKind::WithProfile}};
+  QStringList names;
+  if (a.list) names << Text(OptionOf(TOptionId::List).name);
+  for (const auto& [id, kind] : Kinds) {
+    const auto value = given.commands.find(id);
+    if (value == given.commands.end()) continue;
+    names << Text(OptionOf(id).name);
+    a.command = kind;
+    if (id == TOptionId::LoadProfile)
+      a.slot = value->second.toInt();
+    else
+      a.profile = value->second;
+  }
+  if (names.size() > 1) return names.join(QStringLiteral(" and ")) + QStringLiteral(" don't go together");
+  const QString command = names.isEmpty() ? QString() : names.first();
+  if (a.command != TCommandKind::None && a.tray) return command + QStringLiteral(" doesn't go with --tray");
+  if (a.command != TCommandKind::None && a.version) return command + QStringLiteral(" doesn't go with --version");
+  if (a.json && !a.list && a.command != TCommandKind::Status) return QStringLiteral("--json goes with --list or --status");
+  if (given.slot != 0 && a.command != TCommandKind::Store) return QStringLiteral("--slot goes with --store");
+  if (a.command == TCommandKind::Store) {
+    if (given.slot == 0) return QStringLiteral("--store needs --slot N");
+    a.slot = given.slot;
+  }
+  if (given.dashes && a.command != TCommandKind::WithProfile)
+    return QStringLiteral("a command after -- goes with --with-profile");
+  if (a.command == TCommandKind::WithProfile && a.commandLine.isEmpty())
+    return QStringLiteral("--with-profile needs a command: --with-profile NAME -- COMMAND [ARGS]...");
+  return {};
+}
+
 }  // namespace
 
 const TProgramText& ProgramText(TProgram program) {
   static constexpr TProgramText Config{
       "brevak-config", "set up the Brevak wheel base and shifter",
-      "Sets up the Brevak wheel base and shifter. Without options it opens the window."};
+      "Sets up the Brevak wheel base and shifter. Without options it opens the window, or shows the window of "
+      "the copy already running. A command (--apply, --load-profile, --store, --status, --with-profile) goes "
+      "to the running copy, which shows it in its status bar and log; when none runs, it is carried out "
+      "without a window (no display needed): it waits a few seconds for the wheel base, sends, waits for "
+      "the answers and prints one line."};
   static constexpr TProgramText Demo{
       "brevak-config-demo", "Brevak Configuration with emulated devices",
       "Brevak Configuration with an emulated wheel base and shifter plugged in instead of the USB devices, "
-      "so that every function can be tried without the hardware. Without options it opens the window."};
+      "so that every function can be tried without the hardware. Without options it opens the window, or "
+      "shows the window of the demo already running; it runs beside the program. Commands work as the "
+      "program's do, on the emulated devices."};
   return program == TProgram::Demo ? Demo : Config;
 }
 
@@ -62,8 +113,14 @@ QString ProgramName(TProgram program) { return Text(ProgramText(program).name); 
 TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) {
   TParsedArguments parsed;
   TArguments& result = parsed.arguments;
+  TGiven given;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) {
+      given.dashes = true;
+      result.commandLine = arguments.mid(i + 1);
+      break;
+    }
     if (const TOption* option = FindOption(argument, program)) {
       const QString name = Text(option->name);
       const qsizetype equals = argument.indexOf(QLatin1Char('='));
@@ -89,6 +146,12 @@ TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) 
         case TOptionId::Tray: result.tray = true; break;
         case TOptionId::Replay: result.replay = *value; break;
         case TOptionId::SimulateGame: result.simulateGame = *value; break;
+        case TOptionId::Status: given.commands[option->id]; break;
+        case TOptionId::Apply:
+        case TOptionId::Store:
+        case TOptionId::WithProfile: given.commands[option->id] = *value; break;
+        case TOptionId::LoadProfile:
+        case TOptionId::Slot:
         case TOptionId::StreamRate: {
           const std::optional<int> number = NumberOf(*value, *option);
           if (!number) {
@@ -99,7 +162,12 @@ TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) 
                                .arg(*value);
             return parsed;
           }
-          result.streamRate = *number;
+          if (option->id == TOptionId::StreamRate)
+            result.streamRate = *number;
+          else if (option->id == TOptionId::Slot)
+            given.slot = *number;
+          else
+            given.commands[option->id] = QString::number(*number);
           break;
         }
       }
@@ -122,6 +190,8 @@ TParsedArguments ParseArguments(const QStringList& arguments, TProgram program) 
                    QStringLiteral(" (--help lists the options)");
     return parsed;
   }
+  // --help answers whatever else is asked.
+  if (!result.help) parsed.error = TakeCommand(given, result);
   return parsed;
 }
 

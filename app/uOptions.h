@@ -24,8 +24,24 @@ struct TProgramText {
 const TProgramText& ProgramText(TProgram program);
 QString ProgramName(TProgram program);
 
-enum class TOptionId { List, Json, StreamRate, Replay, SimulateGame, Tray, Version, Help };
-enum class TValueKind { None, Number, File, Text };
+enum class TOptionId {
+  List,
+  Apply,
+  LoadProfile,
+  Store,
+  Slot,
+  Status,
+  WithProfile,
+  Json,
+  StreamRate,
+  Replay,
+  SimulateGame,
+  Tray,
+  Version,
+  Help
+};
+// Profile: a library entry's name or a profile file (completed as a file name).
+enum class TValueKind { None, Number, File, Text, Profile };
 
 struct TOption {
   TOptionId id = TOptionId::List;
@@ -35,22 +51,61 @@ struct TOption {
   std::string_view valueName = {};  // "N", "TRACE"; empty without a value
   int minimum = 0;                  // a number's range and the value it has when not given
   int maximum = 0;
-  int defaultValue = 0;
+  int defaultValue = 0;             // outside the range: the number has no default
   bool demoOnly = false;
+  bool endsWithCommand = false;  // followed by "-- COMMAND [ARGS]..."
   std::string_view help = {};
 
   bool TakenBy(TProgram program) const { return !demoOnly || program == TProgram::Demo; }
 };
 
 // In the order --help and the man page list them.
-inline constexpr std::array<TOption, 8> Options{{
+inline constexpr std::array<TOption, 14> Options{{
     {.id = TOptionId::List,
      .name = "--list",
      .help = "list the wheel bases and shifters found: their interfaces, hidraw nodes, the access this "
              "user has and the firmware versions; no window opens"},
+    {.id = TOptionId::Apply,
+     .name = "--apply",
+     .value = TValueKind::Profile,
+     .valueName = "NAME|FILE",
+     .help = "send a profile library entry, or a profile file (a value with a / or ending in .json), to the "
+             "wheel base as Apply sends it; checked as the import checks it"},
+    {.id = TOptionId::LoadProfile,
+     .name = "--load-profile",
+     .value = TValueKind::Number,
+     .valueName = "N",
+     .minimum = 1,
+     .maximum = 5,
+     .help = "load the wheel base's on-device profile N"},
+    {.id = TOptionId::Store,
+     .name = "--store",
+     .value = TValueKind::Profile,
+     .valueName = "NAME|FILE",
+     .help = "with --slot N: send a library entry or a profile file and keep it in on-device profile N as "
+             "Save keeps it"},
+    {.id = TOptionId::Slot,
+     .name = "--slot",
+     .value = TValueKind::Number,
+     .valueName = "N",
+     .minimum = 1,
+     .maximum = 5,
+     .help = "the on-device profile --store keeps the entry in"},
+    {.id = TOptionId::Status,
+     .name = "--status",
+     .help = "tell the devices, their firmware versions, the active profile and whether changes wait to be "
+             "sent, in one line (with --json: as JSON)"},
+    {.id = TOptionId::WithProfile,
+     .name = "--with-profile",
+     .value = TValueKind::Profile,
+     .valueName = "NAME|FILE",
+     .endsWithCommand = true,
+     .help = "apply the entry or file, run COMMAND, and when it ends (also when it crashes or is killed) bring "
+             "back the profile that was active before; ends with COMMAND's status. COMMAND runs even when "
+             "the profile could not be applied"},
     {.id = TOptionId::Json,
      .name = "--json",
-     .help = "with --list: the same as JSON; with --version too, the JSON holds the version"},
+     .help = "with --list or --status: the same as JSON; with --list --version, the JSON holds the version"},
     {.id = TOptionId::StreamRate,
      .name = "--stream-rate",
      .value = TValueKind::Number,
@@ -114,10 +169,16 @@ inline constexpr std::array<TQtOption, 14> QtOptions{{
     {"-geometry", "GEOMETRY"},
 }};
 
-// How the command line ends when it is answered without the window.
+// How the command line ends when it is answered without the window, and how a command ends.
 inline constexpr int ExitDone = 0;
 inline constexpr int ExitOutputFailed = 1;  // the answer could not be written
+inline constexpr int ExitRefused = 1;       // a bad file, an unknown entry, a value out of range: nothing sent
 inline constexpr int ExitBadArguments = 2;  // an unknown option, a missing or bad value
+inline constexpr int ExitNoWheelBase = 3;   // no wheel base came within a few seconds
+inline constexpr int ExitNoAnswer = 4;      // the wheel base did not answer
+
+// What a command asks of the wheel base, through the running program or without a window.
+enum class TCommandKind { None, Apply, LoadProfile, Store, Status, WithProfile };
 
 // What the arguments ask for.
 struct TArguments {
@@ -126,6 +187,10 @@ struct TArguments {
   bool version = false;
   bool help = false;
   bool tray = false;  // start hidden in the tray
+  TCommandKind command = TCommandKind::None;
+  QString profile;  // --apply's, --store's or --with-profile's NAME|FILE
+  int slot = 0;     // --load-profile's or --store's N (1..5)
+  QStringList commandLine;  // after --with-profile NAME -- : the command and its arguments
   int streamRate = OptionOf(TOptionId::StreamRate).defaultValue;
   std::optional<QString> replay;
   std::optional<QString> simulateGame;
@@ -135,7 +200,9 @@ struct TArguments {
 };
 
 // The arguments (argv[1..]) parsed, or a one-line error (without the program's name) when one is
-// unknown, lacks its value or has a bad one. A later option replaces the value of an earlier one.
+// unknown, lacks its value or has a bad one, or when options that don't go together are given. A
+// later option replaces the value of an earlier one. Everything after "--" is the command of
+// --with-profile.
 struct TParsedArguments {
   TArguments arguments;
   QString error;  // empty when the arguments are good

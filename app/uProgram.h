@@ -16,4 +16,11 @@ class TMainForm;
 int RunWindow(char* argv[], TProgram program, const TArguments& arguments, const TBackendFactory& makeBackend,
               const std::function<void(TMainForm& window)>& windowCreated = {});
 
+// Carries out the command of `arguments` (--apply, --load-profile, --store, --status,
+// --with-profile): through the running copy when one owns the bus name, else without a window on
+// the devices of `makeBackend`. Needs no display. Prints one line (or JSON) and returns the exit
+// status.
+int RunCommandLineCommand(char* argv[], TProgram program, const TArguments& arguments,
+                          const TBackendFactory& makeBackend);
+
 }  // namespace brevak

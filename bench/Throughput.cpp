@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -238,6 +239,8 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(traceOption)) form.findChild<QAction*>(QStringLiteral("ProtocolTrace1"))->trigger();
   const uint64_t droppedBefore = form.HIDCtl().DroppedReports();
+  const QString applicationLog = folder.filePath(QStringLiteral("application.log"));
+  const qint64 logBefore = QFileInfo(applicationLog).size();
   const double memoryBefore = ResidentMegabytes();
   running = true;
   QElapsedTimer clock;
@@ -259,6 +262,8 @@ int main(int argc, char** argv) {
   const uint64_t dropped = form.HIDCtl().DroppedReports() - droppedBefore;
   WaitFor([&] { return form.HIDCtl().PendingReports() == 0; }, 10000);
   running = false;
+  WaitFor([] { return false; }, 500);  // the logger's worker writes what it was given
+  const qint64 logGrowth = QFileInfo(applicationLog).size() - logBefore;
   QString recordingError = QStringLiteral("-");
   if (telemetry) {
     QObject::connect(telemetry, &TTelemetryWindow::recordingEnded, [&](const QString& error) { recordingError = error; });
@@ -280,6 +285,8 @@ int main(int argc, char** argv) {
   std::printf("shifter report -> handled latency: p50 %.2f ms, p99 %.2f ms (%zu reports)\n",
               Percentile(shifterLatenciesMs, 0.50), Percentile(shifterLatenciesMs, 0.99), shifterLatenciesMs.size());
   std::printf("resident memory: %.1f MB before, %.1f MB after\n", memoryBefore, ResidentMegabytes());
+  std::printf("application.log grew by %lld bytes (%.0f bytes a minute)\n", static_cast<long long>(logGrowth),
+              double(logGrowth) * 60 / elapsed);
   if (telemetry) {
     QFile file(recording);
     const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

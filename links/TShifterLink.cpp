@@ -26,8 +26,9 @@ TShifterLink::TShifterLink(TCommandChannel& channel, std::function<uint8_t()> pr
 
 TUse TShifterLink::TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx) {
   const TUse use = TakeIntoUse(hidCtl, FDevice, hidDev, idx);
-  if (use != TUse::None) emit connected();
-  if (use == TUse::New && !FMarks.IsSet(ShifterLoadingKey)) Refresh();
+  if (use != TUse::New) return use;  // kept from an earlier listing: nothing new to tell
+  emit connected();
+  if (!FMarks.IsSet(ShifterLoadingKey)) Refresh();
   return use;
 }
 

@@ -36,7 +36,7 @@ class TShifterLink : public QObject {
 
   // --- the handle
   THidDevice* Device() const { return FDevice; }
-  // Takes the shifter at `idx` into use (connected() says so). One newly taken is asked for its
+  // Takes the shifter at `idx` into use; one newly taken says so (connected()) and is asked for its
   // configuration, unless that is already owed.
   TUse TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx);
   // The shifter went: its handle goes back to the HID layer, and what it was asked will never be
@@ -87,7 +87,7 @@ class TShifterLink : public QObject {
   const TNameValueList& Marks() const { return FMarks; }
 
  signals:
-  void connected();  // the shifter is in use, newly or still
+  void connected();  // the shifter is newly in use
   void configurationArrived();
   void firmwareArrived(const QString& version);
   void positionArrived();

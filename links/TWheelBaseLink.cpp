@@ -240,9 +240,11 @@ TUse TWheelBaseLink::TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx)
     TakeUpData(hidCtl, hidDev, idx);
     return TUse::None;
   }
+  // Every plug-in lists the interfaces several times (the arrival, the change, each interface):
+  // the connection is told once, when it is new.
   const TUse use = TakeUpCommand(hidCtl, hidDev, idx);
-  if (use != TUse::None) emit connected();
   if (use == TUse::New) {
+    emit connected();
     if (!FCommand->CapsNote().isEmpty()) emit log(FCommand->CapsNote());
     Read(ObjectType::FirmwareVersion);
   }

@@ -143,8 +143,8 @@ class TWheelBaseLink : public QObject {
   // that was unplugged goes back to the HID layer.
   bool CheckPresence(THidController& hidCtl);
   // Takes `hidDev`, one of the wheel base's interfaces, into use: the command interface is the one
-  // that can be written and takes command reports. A command interface taken up says so
-  // (connected()); one newly taken up is asked for its firmware. Returns the command interface's use,
+  // that can be written and takes command reports. A command interface newly taken up says so
+  // (connected()) and is asked for its firmware; one kept from an earlier listing says nothing. Returns the command interface's use,
   // TUse::None for the data interface.
   TUse TakeUp(THidController& hidCtl, THidDevice* hidDev, int idx);
   // `hidDev` of the wheel base was unplugged: its interfaces go back, and disconnected() says so.

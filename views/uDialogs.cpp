@@ -1,5 +1,7 @@
 #include "views/uDialogs.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -24,6 +26,10 @@ TMessageBoxHandler& Handler() {
 }  // namespace
 
 void SetMessageBoxHandler(TMessageBoxHandler handler) { Handler() = std::move(handler); }
+
+TNoMessageBoxes::TNoMessageBoxes() : FBefore(std::exchange(Handler(), [](QWidget*, TMessageKind, const QString&, const QString&) {})) {}
+
+TNoMessageBoxes::~TNoMessageBoxes() { Handler() = std::move(FBefore); }
 
 void ShowMessage(QWidget* parent, TMessageKind kind, const QString& title, const QString& text) {
   if (Handler()) {

@@ -26,6 +26,19 @@ using TMessageBoxHandler =
 // Replaces the handler; an empty handler restores the real modal boxes.
 void SetMessageBoxHandler(TMessageBoxHandler handler);
 
+// While it lives, message boxes are not shown: someone waits for the outcome elsewhere (a command
+// of the command line, which gets the reason as its answer) and a modal box would hold it up.
+class TNoMessageBoxes {
+ public:
+  TNoMessageBoxes();
+  ~TNoMessageBoxes();
+  TNoMessageBoxes(const TNoMessageBoxes&) = delete;
+  TNoMessageBoxes& operator=(const TNoMessageBoxes&) = delete;
+
+ private:
+  TMessageBoxHandler FBefore;
+};
+
 // Append: a file to add to, named in a save dialog that doesn't ask before an existing file.
 enum class TFileDialogKind { Open, Save, Append };
 

@@ -47,6 +47,10 @@ check "$demo" file 2 empty --bogus
 check "$demo" file 2 empty --stream-rate abc
 check "$demo" file 2 empty --replay
 check "$demo" file 2 empty --replay "$work/no such trace.txt"
+check "$config" file 2 empty --store Rally
+check "$config" file 2 empty --load-profile 9
+check "$config" file 2 empty --with-profile Rally
+check "$demo" file 2 empty --apply Rally --status
 check "$demo" file 0 json --list --json --version
 check "$demo" file 0 json --version --list --json -platform offscreen
 check "$config" /dev/full 1 any --help

@@ -97,10 +97,10 @@ TEST(CommandLine, HelpListsEachProgramsOptions) {
   const QString demo = RunWith({QStringLiteral("--help")}, false, TProgram::Demo).out;
   EXPECT_FALSE(config.contains(QStringLiteral("--stream-rate"))) << config.toStdString();
   EXPECT_FALSE(config.contains(QStringLiteral("--replay"))) << config.toStdString();
-  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --stream-rate N       the emulated"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --stream-rate N           the emulated"))) << demo.toStdString();
   EXPECT_TRUE(demo.simplified().contains(QStringLiteral("(N: 0 to 2000, 500 unless given)"))) << demo.toStdString();
-  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --replay TRACE        play"))) << demo.toStdString();
-  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --simulate-game NAME  a program named NAME"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --replay TRACE            play"))) << demo.toStdString();
+  EXPECT_TRUE(demo.contains(QStringLiteral("\n  --simulate-game NAME      a program named NAME"))) << demo.toStdString();
   EXPECT_FALSE(config.contains(QStringLiteral("--simulate-game"))) << config.toStdString();
   for (const QString& help : {config, demo}) {
     EXPECT_TRUE(help.contains(QStringLiteral("\n  -h, --help"))) << help.toStdString();
@@ -128,8 +128,26 @@ TEST(CommandLine, OptionsThatNeedNoDevice) {
       {config, {"--help"}, 0, "Usage: brevak-config [OPTION]...\n", ""},
       {config, {"-h"}, 0, "Usage: brevak-config [OPTION]...\n", ""},
       {demo, {"--help"}, 0, "Usage: brevak-config-demo [OPTION]...\n", ""},
-      {config, {"--json"}, 2, "", "brevak-config: --json goes with --list"},
-      {config, {"--version", "--json"}, 2, "", "brevak-config: --json goes with --list"},
+      {config, {"--json"}, 2, "", "brevak-config: --json goes with --list or --status"},
+      {config, {"--version", "--json"}, 2, "", "brevak-config: --json goes with --list or --status"},
+      // The commands: one at a time, each with what it needs.
+      {config, {"--apply"}, 2, "", "brevak-config: --apply needs a value (NAME|FILE)"},
+      {config, {"--load-profile", "6"}, 2, "", "brevak-config: --load-profile takes a whole number from 1 to 5, not '6'"},
+      {config, {"--load-profile", "0"}, 2, "", "brevak-config: --load-profile takes a whole number from 1 to 5, not '0'"},
+      {config, {"--store", "Rally"}, 2, "", "brevak-config: --store needs --slot N"},
+      {config, {"--slot", "2"}, 2, "", "brevak-config: --slot goes with --store"},
+      {config, {"--load-profile", "1", "--slot", "2"}, 2, "", "brevak-config: --slot goes with --store"},
+      {config, {"--apply", "a", "--status"}, 2, "", "brevak-config: --apply and --status don't go together"},
+      {config, {"--list", "--status"}, 2, "", "brevak-config: --list and --status don't go together"},
+      {config, {"--status", "--tray"}, 2, "", "brevak-config: --status doesn't go with --tray"},
+      {config, {"--status", "--version"}, 2, "", "brevak-config: --status doesn't go with --version"},
+      {config, {"--apply", "a", "--json"}, 2, "", "brevak-config: --json goes with --list or --status"},
+      {config, {"--with-profile", "Rally"}, 2, "",
+       "brevak-config: --with-profile needs a command: --with-profile NAME -- COMMAND [ARGS]..."},
+      {config, {"--with-profile", "Rally", "--"}, 2, "",
+       "brevak-config: --with-profile needs a command: --with-profile NAME -- COMMAND [ARGS]..."},
+      {config, {"--", "true"}, 2, "", "brevak-config: a command after -- goes with --with-profile"},
+      {config, {"--help", "--apply", "a", "--status"}, 0, "Usage: brevak-config [OPTION]...\n", ""},
       {config, {"--bogus"}, 2, "", "brevak-config: unknown option '--bogus' (--help lists the options)"},
       {config, {"--list", "--bogus"}, 2, "", "brevak-config: unknown option '--bogus' (--help lists the options)"},
       {config, {"--help", "-x"}, 2, "", "brevak-config: unknown option '-x' (--help lists the options)"},
@@ -188,6 +206,40 @@ TEST(CommandLine, TheWindowGetsTheValuesAndQtsOptions) {
     EXPECT_EQ(run.window->streamRate, c.streamRate) << label;
     EXPECT_EQ(run.window->replay, c.replay) << label;
     EXPECT_EQ(run.window->qtArgumentIndexes, c.qtArgumentIndexes) << label;
+  }
+}
+
+// A command and what it carries: everything after "--" is the command of --with-profile, options
+// and Qt's options included.
+TEST(CommandLine, CommandsAndWhatTheyCarry) {
+  struct TCase {
+    QStringList arguments;
+    TCommandKind command;
+    QString profile;
+    int slot;
+    QStringList commandLine;
+    bool json;
+  };
+  const TCase cases[] = {
+      {{"--apply", "Rally"}, TCommandKind::Apply, "Rally", 0, {}, false},
+      {{"--apply=./rally.json"}, TCommandKind::Apply, "./rally.json", 0, {}, false},
+      {{"--load-profile=2"}, TCommandKind::LoadProfile, "", 2, {}, false},
+      {{"--slot", "5", "--store", "Rally 540"}, TCommandKind::Store, "Rally 540", 5, {}, false},
+      {{"--status", "--json"}, TCommandKind::Status, "", 0, {}, true},
+      {{"--with-profile", "Rally", "--", "game", "--list", "-platform", "--"}, TCommandKind::WithProfile, "Rally", 0,
+       {"game", "--list", "-platform", "--"}, false},
+  };
+  for (const TCase& c : cases) {
+    const TRun run = RunWith(c.arguments);
+    const std::string label = c.arguments.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(run.window) << label << ": " << run.err.toStdString();
+    EXPECT_EQ(run.window->command, c.command) << label;
+    EXPECT_EQ(run.window->profile, c.profile) << label;
+    EXPECT_EQ(run.window->slot, c.slot) << label;
+    EXPECT_EQ(run.window->commandLine, c.commandLine) << label;
+    EXPECT_EQ(run.window->json, c.json) << label;
+    EXPECT_TRUE(run.window->qtArgumentIndexes.empty()) << label;
+    EXPECT_EQ(run.backendsMade, 0) << label;
   }
 }
 

@@ -32,8 +32,8 @@ class ShifterLinkTest : public QObject {
 
  private slots:
   // Taken into use, the shifter is asked for its firmware and configuration; the configuration is
-  // acknowledged once and kept. A later enumeration keeps the handle and asks nothing; gone, the
-  // shifter plugged in next is read afresh.
+  // acknowledged once and kept. A later enumeration keeps the handle, asks nothing and announces
+  // no new connection; gone, the shifter plugged in next is read afresh.
   void takenIntoUseReadAndGone() {
     TEmulatedShifterKit kit;
     QSignalSpy connected(&kit.link, &TShifterLink::connected);
@@ -50,7 +50,7 @@ class ShifterLinkTest : public QObject {
     THidDevice* const device = kit.link.Device();
     kit.shifter->ClearReceived();
     kit.controller->Enumerate();
-    QCOMPARE(connected.count(), 2);
+    QCOMPARE(connected.count(), 1);
     QCOMPARE(kit.link.Device(), device);
     QVERIFY(kit.Packets().empty());
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -98,9 +99,9 @@ class DeviceLinkTest : public QObject {
 
     const std::vector<TBytes> sent = TWindowFixture::Sent(*f.wheel);
     QCOMPARE(sent.front(), FirmwareRequest);
-    // Every enumeration of the plug-in says so, but only the first one, which takes the interface
-    // into use, asks the wheel base.
-    QVERIFY(f.LogMessages().count(QStringLiteral("Wheel found and connected.")) >= 2);
+    // The plug-in is listed several times; the first listing, which takes the interface into use,
+    // says so once and asks the wheel base.
+    QCOMPARE(f.LogMessages().count(QStringLiteral("Wheel found and connected.")), 1);
     QCOMPARE(Count(sent, FirmwareRequest), 1);
     QVERIFY(f.Logged(QStringLiteral("[Firmware]Data successfully sent (9) bytes")));
     QCOMPARE(f.Panel(9), QStringLiteral("1.0.12.0"));
@@ -273,7 +274,7 @@ class DeviceLinkTest : public QObject {
 
   // A report's hex line is made when the report is read, yet it lands in the memo and in
   // "application.log" where the report is handled: after the lines its handling logs, before the
-  // next report's; both get the same text.
+  // next report's; both get the same text. A live report's line is the memo's alone.
   void hexLinesKeepTheirPlaceAmongTheHandlersLines() {
     TWindowFixture f;
     QVERIFY(f.Settle());
@@ -302,9 +303,16 @@ class DeviceLinkTest : public QObject {
 
     f.form.reset();  // the logger writes what it still holds
     const QStringList file = QString::fromLocal8Bit(f.ReadFile(QStringLiteral("application.log"))).split(QStringLiteral("\r\n"));
-    const qsizetype inFile = file.indexOf(shown[0]);
+    // The joystick report streams: its line is the memo's alone, and the file counts it instead.
+    QStringList kept = shown;
+    kept.removeAt(2);
+    const qsizetype inFile = file.indexOf(kept[0]);
     QVERIFY(inFile >= 0);
-    QCOMPARE(file.mid(inFile, expected.size()), shown);
+    QCOMPARE(file.mid(inFile, kept.size()), kept);
+    QVERIFY(!file.contains(shown[2]));
+    const QStringList counted = file.filter(QRegularExpression(
+        QStringLiteral("^\\[[^]]+\\] 1 live reports shown, not kept; Setup \u203A Protocol trace keeps them$")));
+    QCOMPARE(counted.size(), 1);
   }
 
   void shifterReportsOnlyWhileTheShifterTabShows() {
@@ -339,7 +347,7 @@ class DeviceLinkTest : public QObject {
     const qsizetype connections = f.LogMessages().count(QStringLiteral("Wheel found and connected."));
     f.wheel->Plug();
     QVERIFY(f.Settle());
-    QVERIFY(f.LogMessages().count(QStringLiteral("Wheel found and connected.")) > connections);
+    QCOMPARE(f.LogMessages().count(QStringLiteral("Wheel found and connected.")), connections + 1);
     QCOMPARE(TWindowFixture::Sent(*f.wheel).front(), FirmwareRequest);
     QCOMPARE(f.Panel(9), QStringLiteral("1.0.13.0"));
     QCOMPARE(f.wheel->OpenConnectionCount(CommandInterface), 1);
@@ -358,7 +366,7 @@ class DeviceLinkTest : public QObject {
     const qsizetype connections = f.LogMessages().count(QStringLiteral("Shifter found and connected."));
     f.shifter->Plug();
     QTRY_COMPARE(f.Panel(5), QStringLiteral("Connected"));
-    QVERIFY(f.LogMessages().count(QStringLiteral("Shifter found and connected.")) > connections);
+    QCOMPARE(f.LogMessages().count(QStringLiteral("Shifter found and connected.")), connections + 1);
     QVERIFY(f.form->CurrentShifter());
     QCOMPARE(f.shifter->OpenConnectionCount(EmulatedShifter::Interface), 1);
   }

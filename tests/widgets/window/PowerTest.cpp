@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "links/TWheelBaseLink.h"
 #include "views/controls/TTrackBar.h"
 #include "app/uPowerEvents.h"
 #include "app/uSystemEvents.h"
@@ -201,8 +202,10 @@ const std::vector<TQuietCase> QuietWhileAsleep = {
        f.Show("TabBase");
      },
      [](TWindowFixture& f) { return f.Control<QLabel>("shifterFWVersion")->text(); }},
-    {"enumeration handler", [](TWindowFixture&) {}, [](TWindowFixture& f) { f.form->HIDCtl().Enumerate(); },
-     [](TWindowFixture& f) { return QString::number(Count(f, "Shifter found and connected.")); }},
+    // A wheel base let go is taken up again by the next enumeration, which says so.
+    {"enumeration handler", [](TWindowFixture& f) { f.form->WheelBaseLink().LetGo(f.form->HIDCtl()); },
+     [](TWindowFixture& f) { f.form->HIDCtl().Enumerate(); },
+     [](TWindowFixture& f) { return QString::number(Count(f, "Wheel found and connected.")); }},
     {"connection monitor", [](TWindowFixture& f) { f.Control<QSlider>("sOverallFilter")->setMaximum(10000); },
      [](TWindowFixture& f) { f.form->DevMonTimer(); },
      [](TWindowFixture& f) { return QString::number(f.Control<QSlider>("sOverallFilter")->maximum()); }},
@@ -261,6 +264,7 @@ class PowerTest : public QObject {
 
     f.wheel->ClearReceived();
     const qsizetype shifterFound = Count(f, "Shifter found and connected.");
+    const qsizetype wheelFound = Count(f, "Wheel found and connected.");
     QStringList resumed = Dispatch(f, Power(18));
     resumed += Dispatch(f, Power(7));
     const QStringList expectedResumes = {
@@ -268,7 +272,9 @@ class PowerTest : public QObject {
         QStringLiteral("Re-connecting with device."),       QStringLiteral("Received WMPOWERBROADCAST Id: 7"),
         QStringLiteral("Windows has resumed from hibernate mode"), QStringLiteral("Re-connecting with device.")};
     QCOMPARE(resumed.filter(QRegularExpression(QStringLiteral("^(Received|Windows|Re-connecting)"))), expectedResumes);
-    QCOMPARE(Count(f, "Shifter found and connected."), shifterFound + 2);  // two enumerations
+    // The wheel base, let go for the sleep, is a new connection once; the shifter stayed in use.
+    QCOMPARE(Count(f, "Wheel found and connected."), wheelFound + 1);
+    QCOMPARE(Count(f, "Shifter found and connected."), shifterFound);
     QVERIFY(!f.form->Sleeping());
     QVERIFY(f.form->findChild<QTimer*>(QStringLiteral("DevMon"))->isActive());
 
