@@ -614,11 +614,15 @@ def other_windows(app):
     contents = tab_to(guide, lambda a: a.get_role() == Atspi.Role.LIST and a.get_name() == "Contents")
     if contents is None:
         return problems + ["the guide: Tab never reaches its contents"]
+    # Up from the last heading to "Files and folders", wherever the guide puts it.
+    headings = [contents.get_child_at_index(i).get_name().strip() for i in range(contents.get_child_count())]
+    if "Files and folders" not in headings:
+        return problems + ["the guide: its contents have no heading \"Files and folders\""]
     key("End")
-    key("Up")
-    key("Up")
+    for _ in range(len(headings) - 1 - headings.index("Files and folders")):
+        key("Up")
     watch = FocusWatch()
-    key("Return")  # "Files and folders", two headings before the last
+    key("Return")
     text = watch.after()
     if text is None or text.get_role() != Atspi.Role.TEXT:
         return problems + [f"the guide: Enter on a heading puts the focus on {described(text)}, not on the text"]

@@ -72,7 +72,7 @@ open1=$(opened "$(pgrep -P "$copy1_pid")")
 open2=$(opened "$(pgrep -P "$copy2_pid")")
 running=$(pgrep -c -x brevak-config)
 if [ "$open1" -gt 0 ] && [ "$open2" -gt 0 ]; then
-  note "KNOWN 6 two copies: both hold the hidraw nodes open (first $open1 descriptors, second $open2; $running running): no single-instance guard yet"
+  fail "6 two copies: both hold the hidraw nodes open (first $open1 descriptors, second $open2; $running running)"
 else
   pass "6 two copies: hidraw descriptors $open1 and $open2, $running running"
 fi
