@@ -148,8 +148,8 @@ class TGadgetDevice::TFunction final : public IKernelInterface {
   std::shared_ptr<TNode> FNode;
 };
 
-TGadgetDevice::TGadgetDevice(const TKernelDeviceSpec& spec, std::string udc, const std::string& gadgetRoot)
-    : FDir(gadgetRoot + "/brevak-" + Hex4(spec.productId).substr(2)), FUdc(std::move(udc)) {
+TGadgetDevice::TGadgetDevice(const TKernelDeviceLayout& layout, std::string udc, const std::string& gadgetRoot)
+    : FDir(gadgetRoot + "/brevak-" + Hex4(layout.productId).substr(2)), FUdc(std::move(udc)) {
   if (::access(gadgetRoot.c_str(), F_OK) != 0)
     throw TKernelError("no " + gadgetRoot + ": load libcomposite (modprobe libcomposite) and mount configfs "
                        "(mount -t configfs none /sys/kernel/config)");
@@ -174,21 +174,21 @@ TGadgetDevice::TGadgetDevice(const TKernelDeviceSpec& spec, std::string udc, con
   };
 
   makeDir(FDir, {});
-  write(FDir + "/idVendor", Hex4(spec.vendorId));
-  write(FDir + "/idProduct", Hex4(spec.productId));
+  write(FDir + "/idVendor", Hex4(layout.vendorId));
+  write(FDir + "/idProduct", Hex4(layout.productId));
   write(FDir + "/bcdDevice", std::string("0x0100"));
   write(FDir + "/bcdUSB", std::string("0x0200"));
   makeDir(FDir + "/strings/0x409", {});
-  write(FDir + "/strings/0x409/manufacturer", spec.manufacturer);
-  write(FDir + "/strings/0x409/product", spec.product);
-  write(FDir + "/strings/0x409/serialnumber", spec.serial);
+  write(FDir + "/strings/0x409/manufacturer", layout.manufacturer);
+  write(FDir + "/strings/0x409/product", layout.product);
+  write(FDir + "/strings/0x409/serialnumber", layout.serial);
   const std::string config = FDir + "/configs/c.1";
   makeDir(config, {});
   makeDir(config + "/strings/0x409", {});
   write(config + "/strings/0x409/configuration", std::string("HID"));
   write(config + "/MaxPower", std::string("100"));
   // Interfaces are numbered in the order their functions are linked into the configuration.
-  for (const TKernelInterfaceSpec& interface : spec.interfaces) {
+  for (const TKernelInterfaceLayout& interface : layout.interfaces) {
     const std::string function = FDir + "/functions/hid.if" + std::to_string(interface.number);
     makeDir(function, "the kernel has no HID gadget function: modprobe usb_f_hid");
     write(function + "/protocol", std::string("0"));

@@ -24,7 +24,7 @@ class TGadgetDevice final : public IKernelDevice {
  public:
   // Makes the gadget (not yet connected) for controller `udc`; throws TKernelError saying what is
   // missing, after removing what it made.
-  TGadgetDevice(const TKernelDeviceSpec& spec, std::string udc, const std::string& gadgetRoot = GadgetRoot);
+  TGadgetDevice(const TKernelDeviceLayout& layout, std::string udc, const std::string& gadgetRoot = GadgetRoot);
   ~TGadgetDevice() override;
 
   void Connect() override;

@@ -43,14 +43,14 @@ TKernelBridge::TKernelBridge(std::vector<std::shared_ptr<EmulatedDevice>> device
     : FLog(std::move(log)) {
   for (const auto& emulated : devices) {
     auto device = std::make_unique<TDevice>();
-    const TKernelDeviceSpec spec = KernelSpecOf(*emulated);
+    const TKernelDeviceLayout layout = KernelLayoutOf(*emulated);
     device->emulated = emulated;
-    device->name = spec.product;
-    device->kernel = make(spec);
-    for (size_t i = 0; i < spec.interfaces.size(); ++i) {
+    device->name = layout.product;
+    device->kernel = make(layout);
+    for (size_t i = 0; i < layout.interfaces.size(); ++i) {
       auto interface = std::make_unique<TInterface>();
       interface->device = device.get();
-      interface->number = spec.interfaces[i].number;
+      interface->number = layout.interfaces[i].number;
       interface->index = i;
       interface->path = emulated->Path(interface->number);
       device->interfaces.push_back(std::move(interface));

@@ -6,8 +6,8 @@
 // host sees the same as with the hardware.
 //
 //   auto wheel = std::make_shared<EmulatedWheelBase>();
-//   TKernelBridge bridge({wheel}, [&](const TKernelDeviceSpec& spec) {
-//     return std::make_unique<TGadgetDevice>(spec, FreeDeviceControllers().at(0));
+//   TKernelBridge bridge({wheel}, [&](const TKernelDeviceLayout& layout) {
+//     return std::make_unique<TGadgetDevice>(layout, FreeDeviceControllers().at(0));
 //   });
 //   wheel->StartStreaming(1000);  ...  wheel->Unplug();  ...  wheel->Plug();
 //
@@ -40,7 +40,7 @@ struct TSentReport {
 
 class TKernelBridge {
  public:
-  using TMaker = std::function<std::unique_ptr<IKernelDevice>(const TKernelDeviceSpec&)>;
+  using TMaker = std::function<std::unique_ptr<IKernelDevice>(const TKernelDeviceLayout&)>;
   using TLog = std::function<void(const std::string&)>;
 
   struct TCounts {

@@ -112,23 +112,23 @@ std::span<const uint8_t> WheelBaseCommandDescriptor() { return WheelBaseCommand;
 std::span<const uint8_t> WheelBaseDataDescriptor() { return WheelBaseData; }
 std::span<const uint8_t> ShifterDescriptor() { return Shifter; }
 
-TKernelDeviceSpec KernelSpecOf(const EmulatedDevice& device) {
-  TKernelDeviceSpec spec;
-  spec.vendorId = device.VendorId();
-  spec.productId = device.ProductId();
-  spec.manufacturer = "Brevak";
-  spec.product = device.ProductName().toStdString();
+TKernelDeviceLayout KernelLayoutOf(const EmulatedDevice& device) {
+  TKernelDeviceLayout layout;
+  layout.vendorId = device.VendorId();
+  layout.productId = device.ProductId();
+  layout.manufacturer = "Brevak";
+  layout.product = device.ProductName().toStdString();
   if (device.ProductId() == WheelBaseProductId) {
-    spec.serial = "EMULATED-WB";
-    spec.interfaces = {{EmulatedWheelBase::CommandInterface, WheelBaseCommandDescriptor()},
+    layout.serial = "EMULATED-WB";
+    layout.interfaces = {{EmulatedWheelBase::CommandInterface, WheelBaseCommandDescriptor()},
                        {EmulatedWheelBase::DataInterface, WheelBaseDataDescriptor()}};
   } else if (device.ProductId() == ShifterProductId) {
-    spec.serial = "EMULATED-SH";
-    spec.interfaces = {{EmulatedShifter::Interface, ShifterDescriptor()}};
+    layout.serial = "EMULATED-SH";
+    layout.interfaces = {{EmulatedShifter::Interface, ShifterDescriptor()}};
   } else {
-    throw std::invalid_argument("no report descriptors for " + spec.product);
+    throw std::invalid_argument("no report descriptors for " + layout.product);
   }
-  return spec;
+  return layout;
 }
 
 }  // namespace brevak

@@ -20,7 +20,7 @@ namespace brevak {
 
 class EmulatedDevice;
 
-struct TKernelInterfaceSpec {
+struct TKernelInterfaceLayout {
   int number = 0;
   std::span<const uint8_t> reportDescriptor;
   // The longest report either way, report id included: every report the emulated devices send
@@ -28,13 +28,13 @@ struct TKernelInterfaceSpec {
   uint16_t reportLength = 64;
 };
 
-struct TKernelDeviceSpec {
+struct TKernelDeviceLayout {
   uint16_t vendorId = 0;
   uint16_t productId = 0;
   std::string manufacturer;
   std::string product;
   std::string serial;
-  std::vector<TKernelInterfaceSpec> interfaces;  // by interface number, from 0
+  std::vector<TKernelInterfaceLayout> interfaces;  // by interface number, from 0
 };
 
 std::span<const uint8_t> WheelBaseCommandDescriptor();
@@ -42,6 +42,6 @@ std::span<const uint8_t> WheelBaseDataDescriptor();
 std::span<const uint8_t> ShifterDescriptor();
 
 // The USB device `device` becomes; throws std::invalid_argument for a device without descriptors.
-TKernelDeviceSpec KernelSpecOf(const EmulatedDevice& device);
+TKernelDeviceLayout KernelLayoutOf(const EmulatedDevice& device);
 
 }  // namespace brevak

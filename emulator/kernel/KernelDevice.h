@@ -32,7 +32,7 @@ class IKernelDevice {
   // Plugs the device into the host / pulls it out; throws TKernelError.
   virtual void Connect() = 0;
   virtual void Disconnect() = 0;
-  // By interface number (the order of the spec's interfaces).
+  // By interface number (the order of the layout's interfaces).
   virtual IKernelInterface& Interface(size_t index) = 0;
   // What the host sees, for messages: "USB gadget brevak-6000 on dummy_udc.0".
   virtual std::string Describe() const = 0;

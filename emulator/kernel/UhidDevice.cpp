@@ -14,7 +14,7 @@ namespace brevak {
 
 class TUhidDevice::TInterface final : public IKernelInterface {
  public:
-  TInterface(const TKernelDeviceSpec& spec, const TKernelInterfaceSpec& interface, const std::string& node)
+  TInterface(const TKernelDeviceLayout& layout, const TKernelInterfaceLayout& interface, const std::string& node)
       : FFd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
     if (FFd < 0) {
       const int error = errno;
@@ -26,14 +26,14 @@ class TUhidDevice::TInterface final : public IKernelInterface {
     std::memset(&FCreate, 0, sizeof FCreate);
     FCreate.type = UHID_CREATE2;
     std::snprintf(reinterpret_cast<char*>(FCreate.u.create2.name), sizeof FCreate.u.create2.name, "%s %s",
-                  spec.manufacturer.c_str(), spec.product.c_str());
+                  layout.manufacturer.c_str(), layout.product.c_str());
     std::snprintf(reinterpret_cast<char*>(FCreate.u.create2.phys), sizeof FCreate.u.create2.phys,
                   "brevak-device-emulator/input%d", interface.number);
     std::snprintf(reinterpret_cast<char*>(FCreate.u.create2.uniq), sizeof FCreate.u.create2.uniq, "%s",
-                  spec.serial.c_str());
+                  layout.serial.c_str());
     FCreate.u.create2.bus = BUS_USB;
-    FCreate.u.create2.vendor = spec.vendorId;
-    FCreate.u.create2.product = spec.productId;
+    FCreate.u.create2.vendor = layout.vendorId;
+    FCreate.u.create2.product = layout.productId;
     FCreate.u.create2.version = 0x0100;
     FCreate.u.create2.rd_size = static_cast<uint16_t>(interface.reportDescriptor.size());
     std::copy(interface.reportDescriptor.begin(), interface.reportDescriptor.end(), FCreate.u.create2.rd_data);
@@ -104,9 +104,9 @@ class TUhidDevice::TInterface final : public IKernelInterface {
   std::atomic<bool> FCreated{false};
 };
 
-TUhidDevice::TUhidDevice(const TKernelDeviceSpec& spec, const std::string& node) : FProduct(spec.product) {
-  for (const TKernelInterfaceSpec& interface : spec.interfaces)
-    FInterfaces.push_back(std::make_unique<TInterface>(spec, interface, node));
+TUhidDevice::TUhidDevice(const TKernelDeviceLayout& layout, const std::string& node) : FProduct(layout.product) {
+  for (const TKernelInterfaceLayout& interface : layout.interfaces)
+    FInterfaces.push_back(std::make_unique<TInterface>(layout, interface, node));
 }
 
 TUhidDevice::~TUhidDevice() { Disconnect(); }

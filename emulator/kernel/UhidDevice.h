@@ -17,7 +17,7 @@ inline constexpr const char* UhidNode = "/dev/uhid";
 class TUhidDevice final : public IKernelDevice {
  public:
   // Opens /dev/uhid once per interface; throws TKernelError saying what is missing.
-  explicit TUhidDevice(const TKernelDeviceSpec& spec, const std::string& node = UhidNode);
+  explicit TUhidDevice(const TKernelDeviceLayout& layout, const std::string& node = UhidNode);
   ~TUhidDevice() override;
 
   void Connect() override;

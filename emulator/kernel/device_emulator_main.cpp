@@ -163,9 +163,9 @@ int main(int argc, char* argv[]) {
     size_t next = 0;
     bridge = std::make_unique<TKernelBridge>(
         devices,
-        [&](const TKernelDeviceSpec& spec) -> std::unique_ptr<IKernelDevice> {
-          if (arguments.gadget) return std::make_unique<TGadgetDevice>(spec, controllers.at(next++));
-          return std::make_unique<TUhidDevice>(spec);
+        [&](const TKernelDeviceLayout& layout) -> std::unique_ptr<IKernelDevice> {
+          if (arguments.gadget) return std::make_unique<TGadgetDevice>(layout, controllers.at(next++));
+          return std::make_unique<TUhidDevice>(layout);
         },
         Say);
     if (arguments.controlSocket) control = std::make_unique<TControlSocket>(*arguments.controlSocket);

@@ -67,8 +67,8 @@ class TFakeInterface final : public IKernelInterface {
 
 class TFakeDevice final : public IKernelDevice {
  public:
-  explicit TFakeDevice(const TKernelDeviceSpec& spec) {
-    for (size_t i = 0; i < spec.interfaces.size(); ++i) interfaces.push_back(std::make_unique<TFakeInterface>());
+  explicit TFakeDevice(const TKernelDeviceLayout& layout) {
+    for (size_t i = 0; i < layout.interfaces.size(); ++i) interfaces.push_back(std::make_unique<TFakeInterface>());
   }
   void Connect() override { Set(true); }
   void Disconnect() override { Set(false); }
@@ -105,8 +105,8 @@ bool Eventually(const std::function<bool()>& done) {
 struct TBridgeRig {
   std::shared_ptr<EmulatedWheelBase> wheel = std::make_shared<EmulatedWheelBase>();
   TFakeDevice* fake = nullptr;
-  TKernelBridge bridge{{wheel}, [this](const TKernelDeviceSpec& spec) {
-                         auto device = std::make_unique<TFakeDevice>(spec);
+  TKernelBridge bridge{{wheel}, [this](const TKernelDeviceLayout& layout) {
+                         auto device = std::make_unique<TFakeDevice>(layout);
                          fake = device.get();
                          return device;
                        }};

@@ -41,6 +41,7 @@
 #include <QTableWidget>
 
 #include "JourneyModel.h"
+#include "DesktopFakes.h"
 #include "WindowFixture.h"
 #include "app/uPowerEvents.h"
 #include "app/uTray.h"
@@ -54,31 +55,6 @@ using namespace brevak::testkit;
 using namespace brevak::journeys;
 
 namespace {
-
-class TRecordingNotifier : public INotifier {
- public:
-  void Notify(const QString& summary, const QString& body) override { shown << summary + QStringLiteral(": ") + body; }
-  QStringList shown;
-};
-
-// The tray icon as the desktop would show it: its tool tip and its menu, picked from by text.
-class TFakeTray : public ITray {
- public:
-  void SetVisible(bool) override {}
-  void SetToolTip(const QString& text) override { toolTip = text; }
-  void SetMenu(std::vector<TTrayMenuEntry> e) override { entries = std::move(e); }
-  void OnMenuOpening(std::function<void()> f) override { opening = std::move(f); }
-  void OnActivated(std::function<void()>) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-  const TTrayMenuEntry* Find(const QString& text) const {
-    for (const TTrayMenuEntry& e : entries)
-      if (e.text == text && e.picked) return &e;
-    return nullptr;
-  }
-  QString toolTip;
-  std::vector<TTrayMenuEntry> entries;
-  std::function<void()> opening;
-};
 
 // A library entry's file as a user keeps it: only the fields it sets.
 QByteArray EntryFile(const TEntry& entry) {

@@ -83,7 +83,7 @@ class KernelWindowTest : public QObject {
     size_t next = 0;
     bridge = std::make_unique<TKernelBridge>(
         std::vector<std::shared_ptr<EmulatedDevice>>{wheel, shifter},
-        [&](const TKernelDeviceSpec& spec) { return std::make_unique<TGadgetDevice>(spec, controllers.at(next++)); },
+        [&](const TKernelDeviceLayout& layout) { return std::make_unique<TGadgetDevice>(layout, controllers.at(next++)); },
         [](const std::string& line) { std::printf("bridge: %s\n", line.c_str()); std::fflush(stdout); });
     QVERIFY(QTest::qWaitFor([] { return HidrawNodes() >= 3; }, DeviceWaitMs));
     QDir::setCurrent(folder.path());

@@ -19,6 +19,7 @@
 
 #include "PermissionsApply.h"
 #include "WindowFixture.h"
+#include "DesktopFakes.h"
 #include "games/uSimulatedProcessSource.h"
 #include "links/TWheelBaseLink.h"
 #include "protocol/uCatalogue.h"
@@ -29,12 +30,6 @@ using namespace brevak;
 using namespace brevak::testkit;
 
 namespace {
-
-class TRecordingNotifier : public INotifier {
- public:
-  void Notify(const QString& summary, const QString& body) override { shown << summary + QStringLiteral(": ") + body; }
-  QStringList shown;
-};
 
 // A window whose games come from `source` and whose notifications go to `notifier`, with `rules`
 // as its rules file: beside the library's folder, or in the working folder's `rulesFolder` (neither

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include "WindowFixture.h"
+#include "DesktopFakes.h"
 #include "app/PrivateSessionBus.h"
 #include "app/uInstance.h"
 #include "app/uTray.h"
@@ -24,16 +25,6 @@ using namespace brevak::testkit;
 
 namespace {
 
-class TNoTray : public ITray {
- public:
-  void SetVisible(bool) override {}
-  void SetToolTip(const QString&) override {}
-  void SetMenu(std::vector<TTrayMenuEntry>) override {}
-  void OnMenuOpening(std::function<void()>) override {}
-  void OnActivated(std::function<void()>) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-};
-
 // The window of the running demo, on the bus under the demo's id, started in the tray.
 struct TRunningDemo {
   explicit TRunningDemo(TPrivateSessionBus& bus)
@@ -41,7 +32,7 @@ struct TRunningDemo {
           TWindowFixture::TOptions options;
           options.adjust = [](TMainFormOptions& form) {
             form.startInTray = true;
-            form.makeTray = [] { return std::make_unique<TNoTray>(); };
+            form.makeTray = [] { return std::make_unique<TFakeTray>(); };
           };
           return options;
         }()),

@@ -12,6 +12,7 @@
 #include <QSlider>
 
 #include "WindowFixture.h"
+#include "DesktopFakes.h"
 #include "settings/uThemes.h"
 #include "app/uTray.h"
 #include "wheelbase/uWheelBase.h"
@@ -20,40 +21,6 @@ using namespace brevak;
 using namespace brevak::testkit;
 
 namespace {
-
-class TFakeTray : public ITray {
- public:
-  void SetVisible(bool v) override { visible = v; }
-  void SetToolTip(const QString& text) override { toolTip = text; }
-  void SetMenu(std::vector<TTrayMenuEntry> e) override { entries = std::move(e); }
-  void OnMenuOpening(std::function<void()> f) override { opening = std::move(f); }
-  void OnActivated(std::function<void()> f) override { activated = std::move(f); }
-  void ShowMessage(const QString& title, const QString& text) override { messages << title + QStringLiteral(": ") + text; }
-
-  // The menu's lines, a checked one marked "* ", a line nobody can pick "- ".
-  QStringList Lines() const {
-    QStringList lines;
-    for (const TTrayMenuEntry& e : entries)
-      lines << (e.checked ? QStringLiteral("* ") : !e.picked && !e.text.isEmpty() ? QStringLiteral("- ") : QString()) +
-                   e.text;
-    return lines;
-  }
-  void OpenMenu() { opening(); }
-  bool Pick(const QString& text) {
-    for (const TTrayMenuEntry& e : entries)
-      if (e.text == text && e.picked) {
-        e.picked();
-        return true;
-      }
-    return false;
-  }
-
-  bool visible = false;
-  QString toolTip;
-  std::vector<TTrayMenuEntry> entries;
-  std::function<void()> opening, activated;
-  QStringList messages;
-};
 
 // A window whose tray is `tray` (none: the desktop has no tray), started in the tray when `inTray`.
 TWindowFixture::TOptions WithTray(TFakeTray*& tray, bool available, QByteArray settings = {}, bool inTray = false,
